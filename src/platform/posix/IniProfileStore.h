@@ -1,0 +1,22 @@
+// The profile functions implemented over INI text, for systems without
+// them. Reads follow the Windows rules (see ProfileStore). A write changes
+// or adds exactly one line and keeps every other byte of the file, keeps
+// the file's encoding (UTF-16 with a mark, UTF-8 with or without one) and
+// replaces the file atomically, so a crash never leaves half a file.
+#pragma once
+
+#include "platform/api/ProfileStore.h"
+
+namespace aurivo {
+
+class IniProfileStore final : public ProfileStore {
+ public:
+  std::u16string ReadString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                            const std::u16string& defaultText, std::size_t capacity) override;
+  // Also refuses (false) a section, key or value holding a line break,
+  // which would otherwise add lines of its own to the file.
+  bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                   const std::u16string& value) override;
+};
+
+}  // namespace aurivo

@@ -1,0 +1,21 @@
+#include "base/WideText.h"
+#include "platform/Backends.h"
+#include "platform/posix/IniProfileStore.h"
+#include "platform/posix/NettleDesCipher.h"
+#include "platform/posix/PosixFolders.h"
+
+namespace aurivo {
+
+std::unique_ptr<ProfileStore> MakeProfileStore() { return std::make_unique<IniProfileStore>(); }
+std::unique_ptr<Folders> MakeFolders() { return std::make_unique<PosixFolders>(); }
+std::unique_ptr<DesCipher> MakeDesCipher() { return std::make_unique<NettleDesCipher>(); }
+
+std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(FromUtf8(argv[i]));
+  return arguments;
+}
+
+void UseBinaryConsoleOutput() {}
+
+}  // namespace aurivo

@@ -1,0 +1,16 @@
+// The Windows profile functions themselves.
+#pragma once
+
+#include "platform/api/ProfileStore.h"
+
+namespace aurivo {
+
+class Win32ProfileStore final : public ProfileStore {
+ public:
+  std::u16string ReadString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                            const std::u16string& defaultText, std::size_t capacity) override;
+  bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                   const std::u16string& value) override;
+};
+
+}  // namespace aurivo

@@ -1,0 +1,59 @@
+#include "settings/AppConfig.h"
+
+#include "settings/ProfileValues.h"
+
+namespace aurivo {
+
+namespace {
+// The environment buffer %APPDATA% is read into holds 256 characters.
+constexpr std::size_t kEnvironmentValueChars = 255;
+}  // namespace
+
+std::u16string ProgramConfigPath(const std::u16string& programFolder) { return programFolder + kConfigFileName; }
+
+std::u16string UserConfigPath(Folders& folders, const std::u16string& perUserFolder) {
+  const std::u16string appData = KeepWidth(folders.EnvironmentVariable(u"APPDATA"), kEnvironmentValueChars);
+  return appData + u"\\" + perUserFolder + u"\\" + kConfigFileName;
+}
+
+std::u16string ReadConfigText(ProfileStore& store, const std::u16string& file, const ConfigKey& key) {
+  return KeepWidth(ReadProfileValue(store, file, key.section, key.key), key.width);
+}
+
+int ReadConfigInt(ProfileStore& store, const std::u16string& file, const ConfigKey& key) {
+  return LenientDecimal(ReadConfigText(store, file, key));
+}
+
+bool ReadConfigIntStrict(ProfileStore& store, const std::u16string& file, const ConfigKey& key, int& value) {
+  return StrictDecimal(ReadConfigText(store, file, key), value);
+}
+
+std::u16string ReadLanguageCaption(ProfileStore& store, const std::u16string& programConfig,
+                                   const std::u16string& languageFolder) {
+  return KeepWidth(ReadProfileValue(store, programConfig, kLanguageCaptionSection, languageFolder),
+                   kLanguageCaptionWidth);
+}
+
+std::u16string ReadLastProfilePath(ProfileStore& store, const std::u16string& programConfig) {
+  return ReadConfigText(store, programConfig, kLastProfilePathKey);
+}
+
+void WriteLastProfilePath(ProfileStore& store, const std::u16string& programConfig, const std::u16string& path) {
+  WriteProfileValue(store, programConfig, kLastProfilePathKey.section, kLastProfilePathKey.key, path);
+}
+
+void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
+                     UserChoices& choices) {
+  if (!folders.FileExists(userConfig)) return;
+  choices.language = ReadConfigText(store, userConfig, kDefaultLanguageKey);
+  choices.skin = ReadConfigText(store, userConfig, kDefaultSkinKey);
+}
+
+void SaveUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
+                     const UserChoices& choices) {
+  if (!folders.FileExists(userConfig)) return;
+  WriteProfileValue(store, userConfig, kDefaultLanguageKey.section, kDefaultLanguageKey.key, choices.language);
+  WriteProfileValue(store, userConfig, kDefaultSkinKey.section, kDefaultSkinKey.key, choices.skin);
+}
+
+}  // namespace aurivo

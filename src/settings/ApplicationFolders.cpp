@@ -1,0 +1,94 @@
+#include "settings/ApplicationFolders.h"
+
+#include "base/FilePath.h"
+
+namespace aurivo {
+
+namespace {
+
+constexpr std::size_t kFolderKeyBufferChars = 1024;
+
+std::u16string WithTrailingBackslash(std::u16string text) {
+  if (text.empty() || !IsPathSeparator(text.back())) text.push_back(u'\\');
+  return text;
+}
+
+}  // namespace
+
+const std::array<const char*, _APPLICATION_FOLDER_PATH::kFieldCount> kApplicationFolderFieldNames = {
+    "ExeFileName",       "",
+    "",                  "LanguageFolderName",
+    "SkinFolderName",    "ProgramFilesFolder",
+    "InstallAppTitle",   "InstallIconFileName",
+    "InstallFolderName", "ShortcutFolderName",
+    "AppShortcutName",   "UninstallAppTitle",
+    "UninstallIconFileName", "UninstallShortcutName",
+    "Publisher",         "UninstallDisplayName",
+    "ExeFolder",         "InstallPath",
+    "",                  "SystemFolder",
+    "SystemDirectory",   "APPFileName",
+    "UninstallFileName",
+};
+
+std::array<const std::u16string*, _APPLICATION_FOLDER_PATH::kFieldCount> _APPLICATION_FOLDER_PATH::Fields()
+    const {
+  return {&ExeFileName,       &Unnamed1,           &Unnamed2,         &LanguageFolderName,
+          &SkinFolderName,    &ProgramFilesFolder, &InstallAppTitle,  &InstallIconFileName,
+          &InstallFolderName, &ShortcutFolderName, &AppShortcutName,  &UninstallAppTitle,
+          &UninstallIconFileName, &UninstallShortcutName, &Publisher, &UninstallDisplayName,
+          &ExeFolder,         &InstallPath,        &Unnamed18,        &SystemFolder,
+          &SystemDirectory,   &APPFileName,        &UninstallFileName};
+}
+
+void ReadFolderKey(ProfileStore& store, const std::u16string& file, const std::u16string& section,
+                   const std::u16string& key, std::u16string& field) {
+  std::u16string value = store.ReadString(file, section, key, u"", kFolderKeyBufferChars);
+  if (!value.empty()) field = std::move(value);
+}
+
+void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u16string& configFileName,
+                            const std::u16string& exePath, _APPLICATION_FOLDER_PATH& record) {
+  const std::size_t separator = FindLastSeparator(exePath);
+  if (separator == std::u16string::npos) {
+    record.ExeFileName = exePath;
+    record.ExeFolder.clear();
+  } else {
+    record.ExeFileName = exePath.substr(separator + 1);
+    record.ExeFolder = exePath.substr(0, separator + 1);
+  }
+
+  const std::u16string config = record.ExeFolder + configFileName;
+  struct KeySource {
+    const char16_t* section;
+    const char16_t* key;
+    std::u16string _APPLICATION_FOLDER_PATH::*field;
+  };
+  static constexpr KeySource kKeys[] = {
+      {u"Language", u"LanguageFolderName", &_APPLICATION_FOLDER_PATH::LanguageFolderName},
+      {u"Skin", u"SkinFolderName", &_APPLICATION_FOLDER_PATH::SkinFolderName},
+      {u"Install", u"InstallAppTitle", &_APPLICATION_FOLDER_PATH::InstallAppTitle},
+      {u"Install", u"InstallIconFileName", &_APPLICATION_FOLDER_PATH::InstallIconFileName},
+      {u"Install", u"InstallFolderName", &_APPLICATION_FOLDER_PATH::InstallFolderName},
+      {u"Install", u"ShortcutFolderName", &_APPLICATION_FOLDER_PATH::ShortcutFolderName},
+      {u"Install", u"AppShortcutName", &_APPLICATION_FOLDER_PATH::AppShortcutName},
+      {u"Uninstall", u"UninstallAppTitle", &_APPLICATION_FOLDER_PATH::UninstallAppTitle},
+      {u"Uninstall", u"UninstallIconFileName", &_APPLICATION_FOLDER_PATH::UninstallIconFileName},
+      {u"Uninstall", u"UninstallShortcutName", &_APPLICATION_FOLDER_PATH::UninstallShortcutName},
+      {u"Uninstall", u"Publisher", &_APPLICATION_FOLDER_PATH::Publisher},
+      {u"Uninstall", u"UninstallDisplayName", &_APPLICATION_FOLDER_PATH::UninstallDisplayName},
+      {u"Install", u"APPFileName", &_APPLICATION_FOLDER_PATH::APPFileName},
+      {u"Uninstall", u"UninstallFileName", &_APPLICATION_FOLDER_PATH::UninstallFileName},
+  };
+  for (const KeySource& source : kKeys) {
+    ReadFolderKey(store, config, source.section, source.key, record.*source.field);
+  }
+
+  record.ProgramFilesFolder = WithTrailingBackslash(folders.SpecialFolderPath(SpecialFolder::kProgramFiles));
+  record.InstallPath = record.ProgramFilesFolder + record.InstallFolderName + u"\\";
+  const bool wow64 = folders.IsWow64Process();
+  record.SystemFolder =
+      folders.SpecialFolderPath(wow64 ? SpecialFolder::kSystemX86 : SpecialFolder::kSystem) + u"\\";
+  record.SystemDirectory = folders.SystemDirectory() + u"\\";
+}
+
+}  // namespace aurivo

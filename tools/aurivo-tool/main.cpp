@@ -1,0 +1,17 @@
+#include <iostream>
+
+#include "platform/Backends.h"
+#include "Tool.h"
+
+int main(int argc, char** argv) {
+  aurivo::UseBinaryConsoleOutput();
+  auto profiles = aurivo::MakeProfileStore();
+  auto folders = aurivo::MakeFolders();
+  auto cipher = aurivo::MakeDesCipher();
+  aurivo::tool::Services services{*profiles, *folders, *cipher};
+  std::vector<std::u16string> arguments = aurivo::CommandLineArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  const int status = aurivo::tool::RunTool(arguments, std::cout, std::cerr, services);
+  std::cout.flush();
+  return status;
+}
