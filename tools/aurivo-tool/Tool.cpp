@@ -29,6 +29,10 @@ constexpr std::string_view kUsage =
 
 std::string Utf8(const std::u16string& text) { return ToUtf8(text); }
 
+// A path as the system writes it (the program composes paths with
+// backslashes, which POSIX systems show as slashes).
+std::string DisplayPath(const std::u16string& path) { return ToUtf8(FromFsPath(ToFsPath(path))); }
+
 // A path given on the command line, made absolute (the profile functions
 // would otherwise look for a bare name in the Windows folder).
 std::u16string AbsolutePath(const std::u16string& path) {
@@ -133,14 +137,16 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
     const std::size_t separator = FindLastSeparator(exePath);
     const std::u16string exeName = separator == std::u16string::npos ? exePath : exePath.substr(separator + 1);
     std::u16string folder = AbsolutePath(args[0]);
-    if (folder.empty() || !IsPathSeparator(folder.back())) folder += u"\\";
+    if (folder.empty() || !IsPathSeparator(folder.back())) {
+      folder += static_cast<char16_t>(std::filesystem::path::preferred_separator);
+    }
     exePath = folder + exeName;
   }
   _APPLICATION_FOLDER_PATH record;
   FillApplicationFolders(services.profiles, services.folders, kConfigFileName, exePath, record);
   const std::u16string programConfig = ProgramConfigPath(record.ExeFolder);
   const bool found = services.folders.FileExists(programConfig);
-  out << "program configuration: " << Utf8(programConfig) << (found ? "" : " (missing)") << "\n";
+  out << "program configuration: " << DisplayPath(programConfig) << (found ? "" : " (missing)") << "\n";
 
   out << "\nfolder descriptor\n";
   const auto fields = record.Fields();
@@ -167,18 +173,18 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
   const std::u16string userConfig = UserConfigPath(services.folders, KeepWidth(record.InstallFolderName, kNameFieldChars));
   UserChoices choices;
   ReadUserChoices(services.profiles, services.folders, userConfig, choices);
-  out << "\nuser configuration: " << Utf8(userConfig)
+  out << "\nuser configuration: " << DisplayPath(userConfig)
       << (services.folders.FileExists(userConfig) ? "" : " (missing)") << "\n";
   out << "  language " << Quote(choices.language) << "\n  skin " << Quote(choices.skin) << "\n";
 
   const std::u16string languageRoot = record.ExeFolder + KeepWidth(record.LanguageFolderName, 30);
-  out << "\nlanguages in " << Utf8(languageRoot) << "\n";
+  out << "\nlanguages in " << DisplayPath(languageRoot) << "\n";
   for (const std::u16string& folder : services.folders.SubFolders(languageRoot)) {
     out << "  " << Quote(folder) << " caption "
         << Quote(ReadLanguageCaption(services.profiles, programConfig, folder)) << "\n";
   }
   const std::u16string skinRoot = record.ExeFolder + KeepWidth(record.SkinFolderName, 30);
-  out << "\nskins in " << Utf8(skinRoot) << "\n";
+  out << "\nskins in " << DisplayPath(skinRoot) << "\n";
   for (const std::u16string& folder : services.folders.SubFolders(skinRoot)) out << "  " << Quote(folder) << "\n";
 
   CDeviceIdMgr list(services.cipher, BuildDeviceListKey());
