@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "device/DeviceListKey.h"
+#include "device/BuildSettings.h"
 
 namespace aurivo {
 
