@@ -1,0 +1,100 @@
+// The simulated codec's audio side as Windows would show it: its capture
+// device and Core Audio endpoint (volume, mute, automatic gain), the mixer
+// of old Windows, a recording with selectable signals, and the registry
+// and audio service behind "listen to this device".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/ListenSwitch.h"
+#include "platform/api/MicEndpoint.h"
+#include "platform/api/WaveIn.h"
+#include "platform/sim/SimCodec.h"
+
+namespace aurivo::sim {
+
+inline constexpr char16_t kCaptureDescription[] = u"Microphone (Aurivo USB Audio)";
+inline constexpr char16_t kCapturePath[] =
+    u"\\\\?\\USB#VID_0A1B&PID_00C2&MI_01#6&1a2b3c4d&0&0001#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+
+// The microphone's state in Windows.
+struct MicState {
+  std::uint32_t volumeStep = 24;
+  std::uint32_t volumeStepCount = 33;  // steps 0 to 32
+  bool muted = false;
+  bool hasAutoGain = true;
+  bool autoGain = false;
+  // Mixer path: the same microphone's controls.
+  std::uint32_t mixerMaximum = 65535;
+};
+
+enum class WaveSignal {
+  kSilence,  // every byte 128
+  kSquare,   // bytes alternating 0 and 255
+  kRamp,     // 128 +/- amplitude, rising and falling
+};
+
+// The audio world around the codec; owned by the caller together with it.
+class SimAudio {
+ public:
+  explicit SimAudio(SimCodec& codec) : codec_(codec) {}
+
+  MicState mic;
+  // Capture devices of other makers, enumerated before the codec's.
+  std::vector<CaptureDeviceInfo> otherCaptureDevices;
+
+  // The recording: what the next filled buffer carries.
+  WaveSignal signal = WaveSignal::kSilence;
+  std::uint8_t rampAmplitude = 64;
+  bool recording() const { return recording_; }
+  unsigned recordingsOpened() const { return opened_; }
+  // Fills the next queued buffer with the signal and returns its token, as
+  // the recording would deliver it; 0 when nothing is queued.
+  std::uintptr_t DeliverBuffer();
+
+  // Registry: capture endpoint keys with their hardware identity, and what
+  // was written to each.
+  struct Endpoint {
+    std::u16string identity;  // empty: the value is missing
+    std::array<std::uint8_t, 16> listen1{};
+    std::array<std::uint8_t, 16> listen4{};
+    unsigned writes = 0;
+  };
+  std::map<std::u16string, Endpoint> endpoints;
+  // Audio service: running, refuses to stop, needs this many status
+  // queries to stop, refuses to start; the pauses taken.
+  bool serviceExists = true;
+  bool serviceRunning = true;
+  bool serviceRefusesStop = false;
+  unsigned serviceQueriesToStop = 3;
+  bool serviceRefusesStart = false;
+  unsigned servicePausedMs = 0;
+  unsigned serviceStarts = 0;
+
+  std::unique_ptr<MicEndpoint> MakeMicEndpoint();
+  std::unique_ptr<WaveIn> MakeWaveIn();
+  std::unique_ptr<ListenSwitch> MakeListenSwitch();
+
+  // Used by the simulated services.
+  SimCodec& codec() { return codec_; }
+  bool StartRecording();
+  void StopRecording();
+  std::span<const std::uint8_t> Buffer(std::uintptr_t token) const;
+  void Requeue(std::uintptr_t token);
+
+ private:
+  SimCodec& codec_;
+  bool recording_ = false;
+  unsigned opened_ = 0;
+  std::array<std::array<std::uint8_t, kWaveInBufferBytes>, 2> buffers_{};
+  std::deque<std::uintptr_t> queue_;
+  unsigned rampPhase_ = 0;
+};
+
+}  // namespace aurivo::sim
