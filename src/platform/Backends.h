@@ -8,6 +8,7 @@
 
 #include "platform/api/DesCipher.h"
 #include "platform/api/Folders.h"
+#include "platform/api/Pictures.h"
 #include "platform/api/ProfileStore.h"
 
 namespace aurivo {
@@ -15,6 +16,7 @@ namespace aurivo {
 std::unique_ptr<ProfileStore> MakeProfileStore();
 std::unique_ptr<Folders> MakeFolders();
 std::unique_ptr<DesCipher> MakeDesCipher();
+std::unique_ptr<Pictures> MakePictures();
 
 // The command-line arguments as wide text (argv[0] included).
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv);

@@ -32,7 +32,7 @@ TEST(ShippedData, ConfigurationIsUtf16WithEveryKey) {
   const std::u16string hint = ReadProfileValue(*store, kConfig, kTrayIconHintKey.section, kTrayIconHintKey.key);
   EXPECT_FALSE(hint.empty());
   EXPECT_LE(hint.size(), kTrayIconHintKey.width);
-  EXPECT_EQ(ReadLanguageCaption(*store, kConfig, u"French"), u"Fran\u00E7ais");
+  EXPECT_EQ(ReadLanguageCaption(*store, kConfig, u"German"), u"Deutsch");
   EXPECT_EQ(ReadLanguageCaption(*store, kConfig, u"English"), u"English");
 }
 

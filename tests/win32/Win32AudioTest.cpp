@@ -52,20 +52,40 @@ TEST(Win32MicEndpoint, FindsNoMicrophoneOfTheCodec) {
   }
 }
 
-TEST(Win32WaveIn, WithoutARecordingDeviceTheMeterDoesNotRun) {
+TEST(Win32WaveIn, FilledBuffersReachTheWindowAndTheMeter) {
   MessageWindow window;
   ASSERT_NE(window.get(), nullptr);
   Win32WaveIn wave(window.get());
   LevelMeter meter(wave);
   meter.StartMicMeter();
-  if (meter.running()) {
-    // A system with a recording device: the meter stops cleanly.
-    meter.StopMicMeter();
-  }
-  EXPECT_FALSE(meter.running());
   int width = 12;
+  if (!meter.running()) {
+    // No recording device: nothing runs and nothing is measured.
+    EXPECT_FALSE(meter.OnMicData(0x1234, 203, width));
+    EXPECT_EQ(width, 12);
+    GTEST_SKIP() << "no recording device";
+  }
+  // Each filled buffer arrives as MM_WIM_DATA with its header; the meter
+  // measures it and gives it back, so the two buffers keep alternating.
+  int measured = 0;
+  const DWORD start = GetTickCount();
+  while (measured < 4 && GetTickCount() - start < 10000) {
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      continue;
+    }
+    if (message.message == MM_WIM_DATA) {
+      EXPECT_EQ(wave.FilledBuffer(static_cast<std::uintptr_t>(message.lParam)).size(), kWaveInBufferBytes);
+      EXPECT_TRUE(meter.OnMicData(static_cast<std::uintptr_t>(message.lParam), 203, width));
+      ++measured;
+    }
+    DispatchMessageW(&message);
+  }
+  EXPECT_EQ(measured, 4);
+  meter.StopMicMeter();
+  EXPECT_FALSE(meter.running());
   EXPECT_FALSE(meter.OnMicData(0x1234, 203, width));
-  EXPECT_EQ(width, 12);
 }
 
 TEST(Win32ListenSwitch, WithoutTheAudioServiceTheRestartFailsToStart) {

@@ -3,12 +3,14 @@
 #include "platform/posix/IniProfileStore.h"
 #include "platform/posix/NettleDesCipher.h"
 #include "platform/posix/PosixFolders.h"
+#include "platform/posix/StbPictures.h"
 
 namespace aurivo {
 
 std::unique_ptr<ProfileStore> MakeProfileStore() { return std::make_unique<IniProfileStore>(); }
 std::unique_ptr<Folders> MakeFolders() { return std::make_unique<PosixFolders>(); }
 std::unique_ptr<DesCipher> MakeDesCipher() { return std::make_unique<NettleDesCipher>(); }
+std::unique_ptr<Pictures> MakePictures() { return std::make_unique<StbPictures>(); }
 
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::u16string> arguments;

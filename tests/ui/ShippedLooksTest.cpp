@@ -1,0 +1,127 @@
+// Every shipped skin and language loads completely: each picture key names
+// a picture that loads, each caption record has a text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "base/WideText.h"
+#include "lang/Captions.h"
+#include "skin/SkinApplication.h"
+#include "support/TempDir.h"
+#include "ui/UiTestSupport.h"
+
+namespace aurivo {
+namespace {
+
+bool IsCouplingModeKey(SkinKey key) {
+  return key == SkinKey::D3AlphaDepImage || key == SkinKey::D3AlphaInvImage || key == SkinKey::D3BetaDepImage ||
+         key == SkinKey::D3BetaInvImage || key == SkinKey::D3AlphaIndepImage || key == SkinKey::D3BetaIndepImage;
+}
+
+class ShippedLooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.programFolder = FromUtf8(AURIVO_DATA_DIR) + u"\\";
+    window_.SkinFolderName = u"Skins";
+    window_.LanguageFolderName = u"Languages";
+  }
+
+  test::FakeHost host_;
+  std::unique_ptr<ProfileStore> store_ = MakeProfileStore();
+  std::unique_ptr<Folders> folders_ = MakeFolders();
+  std::unique_ptr<Pictures> pictures_ = MakePictures();
+  SkinnedWindow window_{*store_, *folders_, *pictures_, host_};
+};
+
+TEST_F(ShippedLooks, EverySkinIsCompleteAndApplies) {
+  ASSERT_TRUE(BuildSkinMenu(*folders_, host_, SkinRootFolder(window_.programFolder, window_.SkinFolderName), u"",
+                            window_.skinMenu, window_.SkinCount)
+                  .ok());
+  ASSERT_GE(window_.SkinCount, 2);
+  std::set<int> radii;
+  for (const MenuItem& item : window_.skinMenu) {
+    SCOPED_TRACE(ToUtf8(item.caption));
+    window_.currentSkin = item.caption;
+    const std::u16string folder = window_.CurrentSkinFolder();
+    ASSERT_TRUE(LoadSkinDescription(*store_, folder + u"SkinSetting.ini", 0, window_.skin).ok());
+    for (std::size_t i = 0; i < kSkinKeyCount; ++i) {
+      const auto key = static_cast<SkinKey>(i);
+      const SkinPictureEntry& entry = window_.skin[key];
+      SCOPED_TRACE(ToUtf8(InfoOf(key).key));
+      ASSERT_FALSE(entry.fileName.empty());
+      Picture picture;
+      // The coupling-mode pictures are stepped from the "3D" sub-folder;
+      // the Indep ones are also put on the window from the skin folder.
+      if (IsCouplingModeKey(key)) {
+        EXPECT_EQ(pictures_->Load(folder + u"3D\\" + entry.fileName, picture), kPictureOk);
+      }
+      if (!IsCouplingModeKey(key) || key == SkinKey::D3AlphaIndepImage || key == SkinKey::D3BetaIndepImage) {
+        EXPECT_EQ(pictures_->Load(folder + entry.fileName, picture), kPictureOk);
+        // Placed and sized, so no picture depends on the layout's defaults.
+        EXPECT_TRUE(entry.hasLeft && entry.hasTop && entry.hasWidth && entry.hasHeight);
+      }
+    }
+    const SkinGeometry& g = window_.skin.geometry;
+    EXPECT_GT(g.EqTrackLength, 0);
+    EXPECT_GT(g.MicTrackLength, 0);
+    EXPECT_GT(g.MicProgressLength, 0);
+    radii.insert(g.VirtualRadius);
+
+    const auto region = ParseRegionData(test::ReadBytes(folder + u"MainForm_Frame.rgn"));
+    ASSERT_TRUE(region.has_value());
+    host_.regionCalls = 0;
+    ASSERT_TRUE(ApplySkin(window_, ShownSettings{}).ok());
+    EXPECT_EQ(host_.regionCalls, 1);  // the shipped configuration cuts the window
+    EXPECT_EQ(host_.region, *region);
+    EXPECT_EQ((std::array{host_.clientWidth, host_.clientHeight}), (std::array{800, 500}));
+  }
+  EXPECT_EQ(radii.size(), window_.skinMenu.size());  // each skin has its own circle
+}
+
+TEST_F(ShippedLooks, EveryLanguageHasEveryCaption) {
+  const std::u16string root = LanguageRootFolder(window_.programFolder, window_.LanguageFolderName);
+  Control& listBox = window_[MainControl::ListBoxLanguageMap];
+  const int count = BuildLanguageMenu(*store_, *folders_, host_, window_.ProgramConfig(), root, u"English",
+                                      window_.languageMenu, listBox);
+  ASSERT_GE(count, 3);
+  for (const char16_t* required : {u"English", u"German", u"Chinese"}) {
+    EXPECT_NE(std::find(listBox.Items.begin(), listBox.Items.end(), required), listBox.Items.end());
+  }
+  for (std::size_t i = 0; i < listBox.Items.size(); ++i) {
+    const std::u16string& folder = listBox.Items[i];
+    SCOPED_TRACE(ToUtf8(folder));
+    EXPECT_FALSE(window_.languageMenu[i].caption.empty());
+    LoadLanguageFile(*store_, root, folder, 0, window_.MultiLanguage);
+    for (std::size_t k = 0; k < kLabelKeyCount; ++k) {
+      const LABEL_TEXT_DEFINE& record = window_.MultiLanguage[static_cast<LabelKey>(k)];
+      EXPECT_FALSE(record.text.empty()) << ToUtf8(InfoOf(static_cast<LabelKey>(k)).key);
+      EXPECT_NE(record.text, u"(null)");
+    }
+    const GlobalLabelStyle& global = window_.MultiLanguage.global();
+    EXPECT_NE(global.colorUp, -1);
+    EXPECT_NE(global.colorDown, -1);
+    EXPECT_FALSE(global.fontName.empty());
+
+    // A file with text beyond ASCII is UTF-16LE with a byte-order mark.
+    const std::string bytes = test::ReadBytes(root + folder + u"\\Language.ini");
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) {
+      EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    }
+
+    // On the EQ page every EQ and every-page caption shows.
+    ApplyCaptions(window_, ShownSettings{});
+    ShowPage(window_, ShownSettings{}, 1);
+    for (MainControl label : {MainControl::Menu1Label, MainControl::PageEQLabel, MainControl::PageMicLabel,
+                              MainControl::EQ60HzLabel, MainControl::EQS4Label, MainControl::SXLabel}) {
+      EXPECT_TRUE(window_[label].Visible) << ToUtf8(window_[label].name);
+    }
+    EXPECT_FALSE(window_[MainControl::Page3DLabel].Visible);
+    EXPECT_FALSE(window_[MainControl::MicBoostLabel].Visible);
+  }
+}
+
+}  // namespace
+}  // namespace aurivo

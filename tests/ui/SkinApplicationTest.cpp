@@ -1,0 +1,256 @@
+// Putting skin entries on pictures, applying a whole skin in the state of
+// the settings, and shaping the window from a region file.
+#include <gtest/gtest.h>
+
+#include "skin/PictureButtons.h"
+#include "skin/SkinApplication.h"
+#include "ui/UiTestSupport.h"
+
+namespace aurivo {
+namespace {
+
+// The colour of a picture control's picture (0xRRGGBB of its first pixel);
+// kBuiltIn while it shows its built-in picture.
+constexpr std::uint32_t kBuiltIn = 0xFF000000;
+std::uint32_t ColorOf(const Control& image) {
+  if (!image.picture || image.picture->rgba.size() < 3) return kBuiltIn;
+  const auto& p = image.picture->rgba;
+  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+SkinPictureEntry Entry(const char16_t* file, std::initializer_list<int> numbers = {}) {
+  SkinPictureEntry entry;
+  entry.fileName = file;
+  const int* n = numbers.begin();
+  const std::size_t given = numbers.size();
+  if (given > 0 && n[0] >= 0) entry.left = n[0], entry.hasLeft = 1;
+  if (given > 1 && n[1] >= 0) entry.top = n[1], entry.hasTop = 1;
+  if (given > 2 && n[2] >= 0) entry.width = n[2], entry.hasWidth = 1;
+  if (given > 3 && n[3] >= 0) entry.height = n[3], entry.hasHeight = 1;
+  return entry;
+}
+
+class SkinApplication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture_.WriteFile("Skins/Test/red.bmp", test::SolidBitmap(30, 20, 0xFF0000));
+    fixture_.WriteFile("Skins/Test/green.bmp", test::SolidBitmap(12, 8, 0x00FF00));
+  }
+  Control& Close() { return fixture_.window[MainControl::CloseImage]; }
+
+  test::UiFixture fixture_;
+};
+
+TEST_F(SkinApplication, ApplyPictureEntryPlacesAndSizes) {
+  struct Case {
+    const char* what;
+    SkinPictureEntry entry;
+    bool visible;
+    std::array<int, 4> bounds;
+    std::uint32_t color;
+  };
+  // The close button starts at (745, 58), 27 x 27, with a built-in picture.
+  const Case cases[] = {
+      {"file name only: place kept, natural size", Entry(u"red.bmp"), true, {745, 58, 30, 20}, 0xFF0000},
+      {"full entry: stretched", Entry(u"red.bmp", {5, 6, 40, 41}), true, {5, 6, 40, 41}, 0xFF0000},
+      {"width only: height kept", Entry(u"red.bmp", {-1, -1, 50}), true, {745, 58, 50, 27}, 0xFF0000},
+      {"no file name: hidden and still moved", Entry(u"", {10, 11}), false, {10, 11, 27, 27}, kBuiltIn},
+      {"(null): hidden", Entry(u"(null)", {-1, -1, 3, 4}), false, {745, 58, 3, 4}, kBuiltIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::UiFixture& f = fixture_;
+    f.window.form = BuildMainForm();
+    ASSERT_TRUE(ApplyPictureEntry(f.window, c.entry, Close()).ok());
+    EXPECT_EQ(Close().Visible, c.visible);
+    EXPECT_EQ((std::array{Close().Left, Close().Top, Close().Width, Close().Height}), c.bounds);
+    EXPECT_EQ(ColorOf(Close()), c.color);
+  }
+}
+
+TEST_F(SkinApplication, ANaturalSizeFollowsTheNextPicture) {
+  ASSERT_TRUE(ApplyPictureEntry(fixture_.window, Entry(u"red.bmp"), Close()).ok());
+  ASSERT_TRUE(ApplyPictureEntry(fixture_.window, Entry(u"green.bmp"), Close()).ok());
+  EXPECT_EQ((std::array{Close().Width, Close().Height}), (std::array{12, 8}));
+}
+
+TEST_F(SkinApplication, APictureThatCannotBeLoadedEndsTheOperation) {
+  ASSERT_TRUE(ApplyPictureEntry(fixture_.window, Entry(u"red.bmp"), Close()).ok());
+  fixture_.WriteFile("Skins/Test/broken.png", "not a picture");
+  for (const char16_t* file : {u"missing.bmp", u"broken.png", u"red.gif"}) {
+    const Outcome outcome = ApplyPictureEntry(fixture_.window, Entry(file, {1, 2, 3, 4}), Close());
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, ErrorKind::kPictureLoad);
+    EXPECT_NE(outcome.error().message.find(file), std::u16string::npos);
+    // Nothing after the load ran: place, size and picture are as before.
+    EXPECT_EQ((std::array{Close().Left, Close().Top, Close().Width, Close().Height}), (std::array{745, 58, 30, 20}));
+    EXPECT_EQ(ColorOf(Close()), 0xFF0000u);
+  }
+}
+
+std::string RegionFile(std::int32_t size, std::int32_t type, std::int32_t count, std::int32_t right,
+                       std::int32_t bottom, const std::vector<RegionRect>& rects) {
+  std::string bytes;
+  auto put = [&](std::int32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
+  };
+  put(size);
+  put(type);
+  put(count);
+  put(count * 16);
+  put(0);
+  put(0);
+  put(right);
+  put(bottom);
+  for (const RegionRect& r : rects) {
+    put(r.left);
+    put(r.top);
+    put(r.right);
+    put(r.bottom);
+  }
+  return bytes;
+}
+
+TEST(RegionData, ParsesTheWindowsLayoutAndRejectsAnythingElse) {
+  const std::vector<RegionRect> rects{{2, 0, 798, 1}, {0, 1, 800, 500}};
+  const std::string good = RegionFile(32, 1, 2, 800, 500, rects);
+  const auto parsed = ParseRegionData(good);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(*parsed, rects);
+
+  // Empty rectangles are dropped; extra bytes after the rectangles are fine.
+  const auto withEmpty = ParseRegionData(RegionFile(32, 1, 3, 800, 500, {{5, 5, 5, 9}, {0, 0, 10, 10}, {9, 9, 1, 1}}) + "xx");
+  ASSERT_TRUE(withEmpty.has_value());
+  EXPECT_EQ(*withEmpty, (std::vector<RegionRect>{{0, 0, 10, 10}}));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case rejected[] = {
+      {"empty", ""},
+      {"short header", good.substr(0, 31)},
+      {"header size", RegionFile(40, 1, 2, 800, 500, rects)},
+      {"type", RegionFile(32, 2, 2, 800, 500, rects)},
+      {"more rectangles than bytes", good.substr(0, good.size() - 1)},
+      {"huge count", RegionFile(32, 1, -1, 800, 500, rects)},
+      {"no rectangle", RegionFile(32, 1, 0, 800, 500, {})},
+      {"only empty rectangles", RegionFile(32, 1, 1, 800, 500, {{3, 3, 3, 3}})},
+  };
+  for (const Case& c : rejected) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ParseRegionData(c.bytes).has_value());
+  }
+}
+
+TEST_F(SkinApplication, WindowRegionShapesTheWindowAtTheBackgroundSize) {
+  fixture_.WriteFile("Skins/Test/back.bmp", test::SolidBitmap(760, 480, 0x202020));
+  ASSERT_TRUE(ApplyPictureEntry(fixture_.window, Entry(u"back.bmp", {0, 0}), fixture_.window[MainControl::MainFormImage]).ok());
+  const std::vector<RegionRect> rects{{4, 0, 796, 4}, {0, 4, 800, 500}};
+  fixture_.WriteFile("Skins/Test/MainForm_Frame.rgn", RegionFile(32, 1, 2, 800, 500, rects));
+  ASSERT_TRUE(ApplyWindowRegion(fixture_.window, RegionFilePath(fixture_.window)).ok());
+  EXPECT_EQ(fixture_.host.region, rects);
+  EXPECT_EQ((std::array{fixture_.host.clientWidth, fixture_.host.clientHeight}), (std::array{760, 480}));
+  EXPECT_EQ((std::array{fixture_.window.form.ClientWidth, fixture_.window.form.ClientHeight}), (std::array{760, 480}));
+
+  // Region data that does not parse leaves the window rectangular.
+  fixture_.WriteFile("Skins/Test/MainForm_Frame.rgn", "garbage");
+  ASSERT_TRUE(ApplyWindowRegion(fixture_.window, RegionFilePath(fixture_.window)).ok());
+  EXPECT_TRUE(fixture_.host.region.empty());
+  EXPECT_EQ(fixture_.host.regionCalls, 2);
+
+  const Outcome missing = ApplyWindowRegion(fixture_.window, fixture_.window.CurrentSkinFolder() + u"none.rgn");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, ErrorKind::kFileOpen);
+  EXPECT_EQ(fixture_.host.regionCalls, 2);
+}
+
+class ApplySkinTest : public SkinApplication {
+ protected:
+  void SetUp() override {
+    SkinApplication::SetUp();
+    const std::pair<const char*, std::uint32_t> pictures[] = {
+        {"led-up.bmp", 0x100000},    {"led-down.bmp", 0x200000},   {"bath-up.bmp", 0x000010},
+        {"bath-down.bmp", 0x000020}, {"stone-up.bmp", 0x000030},   {"stone-down.bmp", 0x000040},
+        {"pic-bath.bmp", 0x000050},  {"pic-none.bmp", 0x000060},   {"progress.bmp", 0x000070},
+        {"alpha-indep.bmp", 0x001000}, {"3D/alpha-indep.bmp", 0x002000}, {"3D/alpha-dep.bmp", 0x003000},
+        {"3D/alpha-inv.bmp", 0x004000}, {"back.bmp", 0x050505},
+    };
+    for (const auto& [name, color] : pictures) {
+      fixture_.WriteFile(std::string("Skins/Test/") + name, test::SolidBitmap(10, 10, color));
+    }
+    fixture_.WriteFile("Skins/Test/SkinSetting.ini",
+                       "[Main]\r\nMainFormImage=back.bmp,0,0\r\nLedImageUp=led-up.bmp\r\nLedImageDown=led-down.bmp\r\n"
+                       "[EQ]\r\nEQSlider=84,120\r\n"
+                       "[3D]\r\nD3AlphaIndepImage=alpha-indep.bmp,150,150\r\nD3AlphaDepImage=alpha-dep.bmp\r\n"
+                       "D3AlphaInvImage=alpha-inv.bmp\r\n"
+                       "[Effect]\r\nEffectButtonBathroomImageUp=bath-up.bmp\r\nEffectButtonBathroomImageDown=bath-down.bmp\r\n"
+                       "EffectButtonStoneGalleryImageUp=stone-up.bmp\r\n"
+                       "EffectButtonStoneGalleryImageDown=stone-down.bmp\r\n"
+                       "EffectPicNonImage=pic-none.bmp\r\nEffectPicBathroomImage=pic-bath.bmp\r\n"
+                       "[Mic]\r\nMicSlider=90,150\r\nMicProgressLength=203\r\nMicProgressImage=progress.bmp,22,243,203,17\r\n"
+                       "[Virtual7ch1]\r\nVirtualCenter=190,200,100\r\n");
+    fixture_.WriteFile("Skins/Test/MainForm_Frame.rgn", RegionFile(32, 1, 1, 10, 10, {{0, 0, 10, 10}}));
+    ASSERT_TRUE(LoadSkinDescription(*fixture_.store, fixture_.window.CurrentSkinFolder() + u"SkinSetting.ini", 0,
+                                    fixture_.window.skin)
+                    .ok());
+  }
+  Control& operator[](MainControl id) { return fixture_.window[id]; }
+};
+
+TEST_F(ApplySkinTest, EachControlShowsTheEntryOfItsState) {
+  fixture_.WriteFile("AudioConfig.cfg", "[Skin]\r\nRegionCut=0\r\n");
+  ShownSettings settings;
+  settings.CurrentEffect = 3;
+  settings.LedOn = 0;
+  ASSERT_TRUE(ApplySkin(fixture_.window, settings).ok());
+  EXPECT_EQ(ColorOf((*this)[MainControl::LEDImage]), 0x100000u);
+  // The Bathroom effect is Tag 18, the picture named after StoneGallery.
+  EXPECT_EQ(ColorOf((*this)[MainControl::EffectButtonStoneGalleryImage]), 0x000020u);
+  EXPECT_EQ(ColorOf((*this)[MainControl::EffectButtonBathroomImage]), 0x000030u);
+  EXPECT_EQ(ColorOf((*this)[MainControl::EffectPicImage]), 0x000050u);
+  EXPECT_TRUE((*this)[MainControl::EffectPicImage].Visible);
+  // The level bar starts empty; its stored entry says so from now on.
+  EXPECT_EQ((*this)[MainControl::MicProgressImage].Width, 0);
+  EXPECT_EQ(fixture_.window.skin[SkinKey::MicProgressImage].width, 0);
+  EXPECT_EQ(fixture_.window.skin[SkinKey::MicProgressImage].hasWidth, 1);
+  // Controls without an entry are hidden; controls the skin has no key
+  // for keep the layout.
+  EXPECT_FALSE((*this)[MainControl::CloseImage].Visible);
+  EXPECT_TRUE((*this)[MainControl::Bevel2].Visible);
+  EXPECT_FALSE((*this)[MainControl::SyncImage].Visible);
+  // RegionCut 0: no outline.
+  EXPECT_EQ(fixture_.host.regionCalls, 0);
+}
+
+TEST_F(ApplySkinTest, CouplingModePicturesFollowTheirModes) {
+  struct Case {
+    int mode;
+    std::uint32_t color;
+  };
+  for (const Case& c : {Case{-1, 0x001000}, Case{0, 0x001000}, Case{1, 0x003000}, Case{2, 0x004000}}) {
+    SCOPED_TRACE(c.mode);
+    fixture_.window.AlphaMode = c.mode;
+    ASSERT_TRUE(ApplySkin(fixture_.window, ShownSettings{}).ok());
+    EXPECT_EQ(ColorOf((*this)[MainControl::D3AlphaImage]), c.color);
+    EXPECT_EQ((*this)[MainControl::D3AlphaImage].Left, 150);
+    EXPECT_EQ(fixture_.window.AlphaMode, c.mode);
+  }
+}
+
+TEST_F(ApplySkinTest, RegionCutIsReadLeniently) {
+  struct Case {
+    const char* value;
+    int regionCalls;
+  };
+  for (const Case& c : {Case{"abc", 0}, Case{"", 0}, Case{"1", 1}, Case{" 2x", 1}}) {
+    SCOPED_TRACE(c.value);
+    fixture_.host.regionCalls = 0;
+    fixture_.WriteFile("AudioConfig.cfg", std::string("[Skin]\r\nRegionCut=") + c.value + "\r\n");
+    ASSERT_TRUE(ApplySkin(fixture_.window, ShownSettings{}).ok());
+    EXPECT_EQ(fixture_.host.regionCalls, c.regionCalls);
+  }
+}
+
+}  // namespace
+}  // namespace aurivo
