@@ -1,0 +1,252 @@
+#include "sound/CodecCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/SimCodec.h"
+#include "ui/Form.h"
+#include "ui/UiTestSupport.h"
+
+namespace aurivo {
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(SliderMapping, BandCodes) {
+  struct Case {
+    int top;
+    int trackTop;
+    int trackLength;
+    std::uint16_t code;
+  };
+  for (const Case& c : {Case{100, 100, 120, 4095}, Case{160, 100, 120, 1024}, Case{220, 100, 120, 0},
+                        Case{1123, 100, 2048, 1026}, Case{1124, 100, 2048, 1024}, Case{130, 100, 120, 2559},
+                        Case{50, 50, 0, 1024}}) {
+    EXPECT_EQ(SliderToBandCode(c.top, c.trackTop, c.trackLength), c.code) << c.top << "/" << c.trackLength;
+  }
+  struct Back {
+    std::uint16_t code;
+    int top;
+  };
+  for (const Back& b : {Back{4095, 100}, Back{1024, 160}, Back{0, 220}, Back{2559, 130}, Back{1026, 160}}) {
+    EXPECT_EQ(BandCodeToSlider(b.code, 100, 120), b.top) << b.code;
+  }
+}
+
+TEST(SliderMapping, ThreeDValues) {
+  EXPECT_EQ(SliderTo3DValue(105, 120), 15);
+  EXPECT_EQ(SliderTo3DValue(165, 120), 8);
+  EXPECT_EQ(SliderTo3DValue(225, 120), 0);
+  EXPECT_EQ(SliderTo3DValue(225, 100), 253);  // 15 - 18, kept in 8 bits
+  EXPECT_EQ(D3ValueToSlider(15, 120), 105);
+  EXPECT_EQ(D3ValueToSlider(3, 120), 201);
+  EXPECT_EQ(D3ValueToSlider(0, 120), 225);
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  Commands() {
+    codec_.Plug();
+    fixture_.window.skin.geometry.EqTrackTop = 100;
+    fixture_.window.skin.geometry.EqTrackLength = 120;
+    const std::u16string id = sim::kHardwareId;
+    OpenDevice(device_, *bus_, driver_, id);
+    codec_.ClearWireLog();
+  }
+
+  Control& Image(int tag) { return *FindImageByTag(fixture_.window.form, tag); }
+
+  sim::SimCodec codec_;
+  std::unique_ptr<HidBus> bus_ = codec_.MakeHidBus();
+  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
+  DriverChannel driver_{*port_};
+  ActiveDevice device_;
+  SoundSettings settings_;
+  test::UiFixture fixture_;
+  SoundContext context_{*bus_, driver_, device_, settings_, fixture_.window};
+};
+
+TEST_F(Commands, EqEnableIsAReadModifyWriteOfBitSeven) {
+  EXPECT_EQ(ApplyEqEnable(context_, 1), 0u);
+  EXPECT_EQ(settings_.EqRecord.Bypass, 0u);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 60 29 01 10", "hid in 00 00 e4 00 00",
+                                   "hid out 00 60 29 01 10", "hid out 00 60 64 01 20", "hid out 00 00 00 00 00",
+                                   "hid close"}));
+  // Not synchronised: the setting changes, only the idle report goes out.
+  device_.SyncOn = 0;
+  codec_.ClearWireLog();
+  EXPECT_EQ(ApplyEqEnable(context_, 0), 0u);
+  EXPECT_EQ(settings_.EqRecord.Bypass, 1u);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 00 00 00 00", "hid close"}));
+  EXPECT_EQ(codec_.Register(kEqControl), 0x64);
+}
+
+TEST_F(Commands, AFailedReadEndsTheCommandWithoutIdle) {
+  codec_.FailInputReport(1);
+  EXPECT_EQ(ApplyEq3DFlag(context_, 1), kCommandReadFailed);
+  EXPECT_EQ(settings_.EqRecord.D3Flag, 1u) << "the setting is never rolled back";
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 60 29 01 10", "hid close"}));
+}
+
+TEST_F(Commands, BandFiveMergesItsHighNibbleIntoEqControl) {
+  settings_.EqEnabled = 1;
+  Image(33).Top = 100;  // the track's top: code 4095
+  EXPECT_EQ(ApplyEqBand(context_, 33), 0u);
+  EXPECT_EQ(settings_.EqRecord.Bands[4], 4095);
+  EXPECT_EQ(codec_.Register(0x128), 0xFF);
+  EXPECT_EQ(codec_.Register(kEqControl), 0x6F);  // bypass off from ApplyEqEnable, flags kept, nibble F
+  const Log& log = codec_.wireLog();
+  // A complete ApplyEqEnable first, then the band through its own handle.
+  ASSERT_EQ(log.size(), 7u + 9u);
+  EXPECT_EQ(log[6], "hid close");
+  EXPECT_EQ((Log(log.begin() + 7, log.end())),
+            (Log{"hid open", "hid out 00 60 28 01 10", "hid out 00 60 ff 01 20", "hid out 00 60 29 01 10",
+                 "hid in 00 00 64 00 00", "hid out 00 60 29 01 10", "hid out 00 60 6f 01 20",
+                 "hid out 00 00 00 00 00", "hid close"}));
+
+  // Bands 1 to 4 write their high byte whole, bits 4 to 7 zero.
+  Image(29).Top = 220;  // bottom: code 0
+  codec_.ClearWireLog();
+  EXPECT_EQ(ApplyEqBand(context_, 29), 0u);
+  EXPECT_EQ(codec_.Register(0x120), 0x00);
+  EXPECT_EQ(codec_.Register(0x121), 0x00);
+}
+
+TEST_F(Commands, ProcessingAnd3DSwitches) {
+  settings_.EqRecord.Bands = {0x111, 0x222, 0x333, 0x444, 0x555};
+  EXPECT_EQ(ApplyProcessingEnable(context_, 1), 0u);
+  EXPECT_EQ(codec_.Register(kDspControl), 0x05);
+  const std::uint8_t expected[10] = {0x11, 0x01, 0x22, 0x02, 0x33, 0x03, 0x44, 0x04, 0x55, 0xE5};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(codec_.Register(static_cast<std::uint16_t>(0x120 + i)), expected[i]) << i;
+
+  EXPECT_EQ(ApplyProcessingEnable(context_, 0), 0u);
+  EXPECT_EQ(codec_.Register(kDspControl), 0x01);
+
+  settings_.D3Params = {0, 7, 2, 5, 9};
+  EXPECT_EQ(Apply3DEnable(context_, 1), 0u);
+  EXPECT_EQ(codec_.Register(kD3Control), 0x44);  // 3D on, FBM from the record (off), bit 2 kept
+  EXPECT_EQ(codec_.Register(kD3Left), 0x72);
+  EXPECT_EQ(codec_.Register(kD3Right), 0x59);
+  EXPECT_EQ(Apply3DEnable(context_, 0), 0u);
+  EXPECT_EQ(codec_.Register(kD3Control), 0x04);  // only bit 2 survives
+
+  // Without the presence handle, switching off writes nothing.
+  device_.presence.reset();
+  codec_.SetRegister(kDspControl, 0x05);
+  codec_.ClearWireLog();
+  EXPECT_EQ(ApplyProcessingEnable(context_, 0), 0u);
+  EXPECT_EQ(codec_.Register(kDspControl), 0x05);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 00 00 00 00", "hid close"}));
+}
+
+TEST_F(Commands, FbmIsWrittenEvenWhenNotSynchronisedAndThreeDSidesAreNot) {
+  device_.SyncOn = 0;
+  EXPECT_EQ(ApplyFbm(context_, 0), 0u);
+  EXPECT_EQ(codec_.Register(kD3Control), 0x04);
+  codec_.ClearWireLog();
+  Image(34).Top = 105;
+  Image(35).Top = 225;
+  EXPECT_EQ(Apply3DLeft(context_), 0u);
+  EXPECT_EQ(settings_.D3Params.LeftBeta, 15);
+  EXPECT_EQ(settings_.D3Params.LeftAlpha, 0);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 00 00 00 00", "hid close"}));
+}
+
+TEST_F(Commands, AThreeDValueOutOfRangeStopsBothPairs) {
+  fixture_.window.skin.geometry.EqTrackLength = 100;
+  Image(34).Top = 225;  // 15 - 18: out of range
+  Image(35).Top = 105;
+  EXPECT_EQ(Apply3DLeft(context_), kCommandValueOutOfRange);
+  EXPECT_EQ(codec_.Register(kD3Left), 0xA3);
+  EXPECT_EQ(codec_.Register(kD3Right), 0xA3);
+  for (const std::string& line : codec_.wireLog()) {
+    EXPECT_NE(line, "hid out 00 60 8b 01 10") << "no pair is written";
+    EXPECT_NE(line, "hid out 00 00 00 00 00") << "no idle report after a failed step";
+  }
+}
+
+TEST_F(Commands, LedAndRoomEffect) {
+  EXPECT_EQ(ApplyLed(context_, 0), 0u);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 60 00 ff 3c", "hid out 00 00 00 00 00", "hid close"}));
+  codec_.ClearWireLog();
+  EXPECT_EQ(ApplyLed(context_, 1), 0u);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 60 00 00 30", "hid in 00 00 00 00 00",
+                                   "hid out 00 00 00 00 00", "hid close"}));
+
+  codec_.ClearWireLog();
+  EXPECT_TRUE(ApplyRoomEffect(context_, 5).ok());
+  EXPECT_EQ(settings_.CurrentEffect, 5);
+  EXPECT_EQ(codec_.roomEffect(), 4u);
+  EXPECT_EQ(codec_.wireLog(), Log{"drv 002230F0 00 00 00 00 04 00 00 00"});
+  for (int invalid : {0, 6, -1}) EXPECT_TRUE(ApplyRoomEffect(context_, invalid).ok());
+  EXPECT_EQ(settings_.CurrentEffect, 5);
+  EXPECT_EQ(codec_.wireLog().size(), 1u);
+}
+
+TEST_F(Commands, PresetsAreStoredRecalledAndShown) {
+  ASSERT_TRUE(InitEqPresets(context_).ok());
+  const ConfigImageBytes& image = settings_.ConfigImage;
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(image[i], DefaultConfigBlock[i]) << i;
+  EXPECT_EQ(image[0x107], 0xE4);
+  EXPECT_EQ(image[0x13F], 0x80);
+  EXPECT_EQ(image[0x140], 0xFF);
+  EXPECT_EQ(image[0x7FF], 0xFF);
+  EXPECT_EQ(Image(31).Top, 160);
+  EXPECT_EQ(FindLabelByTag(fixture_.window.form, 31)->Caption, u"400");
+
+  settings_.EqRecord.Bands = {0, 4095, 1024, 2559, 7};
+  StorePresetSlot(context_, 1);
+  EXPECT_EQ(settings_.EqRecord.LastSlot, 0u);
+  ASSERT_TRUE(ShowPreset(context_, 1).ok());
+  EXPECT_EQ(Image(29).Top, 220);
+  EXPECT_EQ(Image(30).Top, 100);
+  EXPECT_EQ(Image(32).Top, 130);
+  EXPECT_EQ(FindLabelByTag(fixture_.window.form, 30)->Caption, u"fff");
+  EXPECT_EQ(FindLabelByTag(fixture_.window.form, 33)->Caption, u"7");
+
+  // Recalled while a profile is written: the record changes, no register does.
+  settings_.ProfileSaving = 1;
+  codec_.ClearWireLog();
+  EXPECT_EQ(RecallPreset(context_, 2), 0u);
+  EXPECT_EQ(settings_.EqRecord.Bands[1], 4095);
+  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 00 00 00 00", "hid close"}));
+  settings_.ProfileSaving = 0;
+  EXPECT_EQ(RecallPreset(context_, 2), 0u);
+  EXPECT_EQ(codec_.Register(0x122), 0xFF);
+  EXPECT_EQ(codec_.Register(0x123), 0x0F);
+
+  // Reset puts the current preset back to flat.
+  settings_.CurrentPreset = 2;
+  ASSERT_TRUE(ResetEq(context_).ok());
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[1], 1024);
+  EXPECT_EQ(Image(30).Top, 160);
+  EXPECT_EQ(codec_.Register(0x122), 0x00);
+  EXPECT_EQ(codec_.Register(0x123), 0x04);
+}
+
+TEST_F(Commands, ThreeDResetPlacesTheSliders) {
+  settings_.D3Params = {0, 1, 1, 1, 1};
+  settings_.FbmOn = 0;
+  codec_.SetRegister(kD3Left, 0x11);
+  ASSERT_TRUE(Reset3D(context_).ok());
+  EXPECT_EQ(settings_.FbmOn, 1u);
+  EXPECT_EQ(Image(34).Top, 201);  // beta 3
+  EXPECT_EQ(Image(35).Top, 145);  // alpha 10
+  EXPECT_EQ(codec_.Register(kD3Left), 0xA3);
+  EXPECT_EQ(codec_.wireLog().back(), "hid close") << "no idle report after a 3D reset";
+}
+
+TEST_F(Commands, WithoutTheDeviceSettingsStillChange) {
+  codec_.Unplug();
+  codec_.ClearWireLog();
+  EXPECT_EQ(ApplyEqEnable(context_, 1), kCommandNoDevice);
+  EXPECT_EQ(settings_.EqRecord.Bypass, 0u);
+  EXPECT_EQ(ApplyFbm(context_, 0), kCommandNoDevice);
+  EXPECT_EQ(settings_.D3Params.Fbm, 0u);
+  EXPECT_TRUE(codec_.wireLog().empty());
+}
+
+}  // namespace
+}  // namespace aurivo
