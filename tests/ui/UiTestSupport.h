@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,24 @@ class FakeHost final : public WindowHost {
     (submenu == TraySubmenu::kSkin ? skinMenu : languageMenu) = items;
   }
 
+  // Dialogs answer from dialogAnswers in order (nothing: cancelled) and
+  // record what they were asked.
+  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                      const std::u16string& fileName, std::u16string& path) override {
+    dialogs.push_back({u"save", initialFolder, filter, fileName});
+    return Answer(path);
+  }
+  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                      std::u16string& path) override {
+    dialogs.push_back({u"open", initialFolder, filter, u""});
+    return Answer(path);
+  }
+  struct DialogRequest {
+    std::u16string kind, initialFolder, filter, fileName;
+  };
+  std::vector<DialogRequest> dialogs;
+  std::vector<std::optional<std::u16string>> dialogAnswers;
+
   int pixelsPerInch = 96;
   std::vector<RegionRect> region;
   int regionCalls = 0;
@@ -52,6 +71,16 @@ class FakeHost final : public WindowHost {
   std::uint32_t iconResult = 0;
   std::vector<MenuItem> skinMenu;
   std::vector<MenuItem> languageMenu;
+
+ private:
+  bool Answer(std::u16string& path) {
+    if (dialogAnswers.empty()) return false;
+    const std::optional<std::u16string> answer = dialogAnswers.front();
+    dialogAnswers.erase(dialogAnswers.begin());
+    if (!answer) return false;
+    path = *answer;
+    return true;
+  }
 };
 
 // A 24-bit bottom-up Windows bitmap of width x height filled with one

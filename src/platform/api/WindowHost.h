@@ -94,6 +94,14 @@ class WindowHost {
   // Replaces the items of one submenu of the tray menu; a pick is
   // reported back by its index.
   virtual void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) = 0;
+  // The common Save dialog starting in initialFolder, with a filter of the
+  // form "INI (*.ini)|*.ini" and a proposed file name; false when the user
+  // cancels, else the chosen path.
+  virtual bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                              const std::u16string& fileName, std::u16string& path) = 0;
+  // The common Open dialog, likewise.
+  virtual bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                              std::u16string& path) = 0;
 };
 
 }  // namespace aurivo

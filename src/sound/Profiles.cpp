@@ -1,0 +1,221 @@
+#include "sound/Profiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "base/FilePath.h"
+#include "base/WideText.h"
+#include "device/HidChannel.h"
+#include "lang/Language.h"
+#include "settings/AppConfig.h"
+#include "settings/ProfileValues.h"
+#include "skin/PictureButtons.h"
+#include "sound/VirtualSpeakers.h"
+#include "ui/Form.h"
+
+namespace aurivo {
+
+namespace {
+
+constexpr int kFirstSpeakerTag = 39;  // L, R, C, SUB, LS, RS, LB, RB
+constexpr int kVirtualEnableTag = 47;
+constexpr int kLedTag = 51;
+// %APPDATA% and %USERPROFILE% are read into 256 characters.
+constexpr std::size_t kEnvironmentChars = 255;
+
+// Speaker keys in speaker order, and the order a save writes them in.
+constexpr std::array<const char16_t*, kSpeakerCount> kSpeakerKeys = {u"L", u"R", u"C", u"SUB", u"LS", u"RS", u"LB", u"RB"};
+constexpr std::array<int, kSpeakerCount> kSaveOrder = {2, 0, 4, 6, 7, 5, 3, 1};  // C, L, LS, LB, RB, RS, SUB, R
+
+std::u16string Format(const char* format, auto... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, values...);
+  return WidenAscii(text);
+}
+
+void Put(SoundContext& context, const std::u16string& path, const char16_t* section, const char16_t* key,
+         const std::u16string& value) {
+  WriteProfileValue(context.window.store, path, section, key, value);
+}
+
+std::u16string Get(SoundContext& context, const std::u16string& path, const char16_t* section, const char16_t* key) {
+  return ReadProfileValue(context.window.store, path, section, key);
+}
+
+// The class library's integer conversion: decimal, or hexadecimal after
+// "0x" or "$"; anything else is the conversion error.
+bool ToInteger(const std::u16string& text, std::int32_t& value, Outcome& outcome) {
+  if (LanguageInteger(text, value)) return true;
+  outcome = IntegerConversionError(text);
+  return false;
+}
+
+std::u16string Folder(Folders& folders, const char16_t* variable, const std::u16string& perUserFolder) {
+  return KeepWidth(folders.EnvironmentVariable(variable), kEnvironmentChars) + u"\\" + perUserFolder;
+}
+
+bool DevicePresent(SoundContext& context) {
+  return OpenHidDevice(context.hid, context.device.vendorId, context.device.productId) != nullptr;
+}
+
+// Redraws a two-state button in the state of setting without changing it.
+Outcome ShowButtonState(SoundContext& context, int tag, std::uint32_t setting) {
+  int shown = setting != 0 ? 0 : 1;
+  return ToggleImageButton(context.window, tag, shown);
+}
+
+}  // namespace
+
+std::u16string LastProfileFolder(Folders& folders, const std::u16string& perUserFolder) {
+  return Folder(folders, u"APPDATA", perUserFolder);
+}
+
+std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolder) {
+  return Folder(folders, u"USERPROFILE", perUserFolder);
+}
+
+void SaveProfile(SoundContext& context, const std::u16string& path) {
+  SoundSettings& settings = context.settings;
+  settings.ProfileSaving = 1;
+  static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
+  for (int preset = 1; preset <= 4; ++preset) {
+    RecallPreset(context, preset);
+    const auto& bands = settings.EqRecord.Bands;
+    Put(context, path, u"EQ", kPresetKeys[preset - 1],
+        Format("0x%X,0x%X,0x%X,0x%X,0x%X,%d", unsigned{bands[0]}, unsigned{bands[1]}, unsigned{bands[2]},
+               unsigned{bands[3]}, unsigned{bands[4]}, static_cast<int>(settings.EqEnabled)));
+  }
+  RecallPreset(context, settings.CurrentPreset);
+
+  const D3ParamRecord& d3 = settings.D3Params;
+  Put(context, path, u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
+  Put(context, path, u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
+  Put(context, path, u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
+  Put(context, path, u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
+  Put(context, path, u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
+  Put(context, path, u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
+  Put(context, path, u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
+
+  for (int speaker : kSaveOrder) {
+    const Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker);
+    const int left = picture != nullptr ? picture->Left : 0;
+    const int top = picture != nullptr ? picture->Top : 0;
+    Put(context, path, u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
+  }
+  Put(context, path, u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
+  Put(context, path, u"LED", u"LEDON", Format("%d", settings.LedOn));
+  settings.ProfileSaving = 0;
+}
+
+Outcome LoadProfile(SoundContext& context, const std::u16string& path) {
+  SoundSettings& settings = context.settings;
+  Outcome outcome;
+  if (context.device.DeviceActive == 0) context.device.SyncOn = 0;
+  ApplyProcessingEnable(context, settings.EqEnabled);
+  Apply3DEnable(context, settings.D3Enabled);
+
+  static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
+  const int current = std::clamp(settings.CurrentPreset, 1, 4);
+  for (int preset = 1; preset <= 4; ++preset) {
+    // Fresh slots for every key: a short value never reuses the items of
+    // the one before; a missing item is empty and so not an integer.
+    std::array<std::u16string, 6> items;
+    SplitCommaList(Get(context, path, u"EQ", kPresetKeys[preset - 1]), items);
+    for (int band = 0; band < kBandCount; ++band) {
+      std::int32_t code = 0;
+      if (!ToInteger(items[band], code, outcome)) return outcome;
+      settings.EqRecord.Bands[band] = static_cast<std::uint16_t>(code);
+      StorePresetSlot(context, preset - 1);
+    }
+    std::int32_t enabled = 0;
+    if (!ToInteger(items[5], enabled, outcome)) return outcome;
+    settings.EqEnabled = static_cast<std::uint32_t>(enabled);
+
+    RecallPreset(context, preset);
+    if (Outcome shown = ShowPreset(context, preset - 1); !shown.ok()) return shown;
+    ApplyEqEnable(context, settings.EqEnabled);
+    RecallPreset(context, current);
+    if (Outcome shown = ShowPreset(context, current - 1); !shown.ok()) return shown;
+    ApplyEqEnable(context, settings.EqEnabled);
+  }
+  ApplyProcessingEnable(context, settings.EqEnabled);
+
+  std::int32_t effect = 0;
+  if (!ToInteger(Get(context, path, u"Effect", u"CurrentEffect"), effect, outcome)) return outcome;
+  if (Outcome applied = ApplyRoomEffect(context, effect); !applied.ok()) return applied;
+
+  std::int32_t virtualEnabled = 0;
+  if (!ToInteger(Get(context, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) return outcome;
+  settings.VirtualEnabled = virtualEnabled != 0 ? 1 : 0;
+
+  for (int speaker = 0; speaker < kSpeakerCount; ++speaker) {
+    std::array<std::u16string, 2> items;
+    SplitCommaList(Get(context, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items);
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    if (!ToInteger(items[0], left, outcome) || !ToInteger(items[1], top, outcome)) return outcome;
+    if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
+      picture->Left = left;
+      picture->Top = top;
+    }
+    if (Outcome shown = ShowButtonState(context, kVirtualEnableTag, settings.VirtualEnabled); !shown.ok()) {
+      return shown;
+    }
+  }
+  SpeakerValues values{};
+  ComputeSpeakerLayout(context.window, settings.SpeakerPolar, values);
+  context.driver.SendSpeakerLayout(settings.VirtualEnabled, values);
+
+  const std::u16string led = Get(context, path, u"LED", u"LEDON");
+  if (!led.empty()) {
+    std::int32_t ledOn = 0;
+    if (!ToInteger(led, ledOn, outcome)) return outcome;
+    settings.LedOn = ledOn != 0 ? 1 : 0;
+    if (Outcome shown = ShowButtonState(context, kLedTag, static_cast<std::uint32_t>(settings.LedOn)); !shown.ok()) {
+      return shown;
+    }
+    ApplyLed(context, settings.LedOn);
+  }
+  return {};
+}
+
+void SaveProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder) {
+  if (!DevicePresent(context)) return;
+  const std::u16string folder = DialogFolder(context.window.folders, perUserFolder);
+  context.window.folders.CreateFolder(folder);
+  std::u16string path;
+  if (!context.window.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return;
+  if (path.find(u".ini") == std::u16string::npos) path += u".ini";
+  SaveProfile(context, path);
+  WriteLastProfilePath(context.window.store, context.window.ProgramConfig(), path);
+}
+
+Outcome LoadProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder) {
+  if (!DevicePresent(context)) return {};
+  std::u16string folder = ReadLastProfilePath(context.window.store, context.window.ProgramConfig());
+  if (!folder.empty()) {
+    const std::size_t separator = FindLastSeparator(folder);
+    folder = separator == std::u16string::npos ? std::u16string() : folder.substr(0, separator);
+  } else {
+    folder = DialogFolder(context.window.folders, perUserFolder);
+    context.window.folders.CreateFolder(folder);
+  }
+  std::u16string path;
+  if (!context.window.host.ShowOpenDialog(folder, kProfileFilter, path)) return {};
+  return LoadProfile(context, path);
+}
+
+void SaveLastProfile(SoundContext& context, const std::u16string& perUserFolder) {
+  const std::u16string folder = LastProfileFolder(context.window.folders, perUserFolder);
+  context.window.folders.CreateFolder(folder);
+  SaveProfile(context, folder + u"\\" + kLastProfileName);
+}
+
+Outcome LoadLastProfile(SoundContext& context, const std::u16string& perUserFolder) {
+  const std::u16string path = LastProfileFolder(context.window.folders, perUserFolder) + u"\\" + kLastProfileName;
+  if (!context.window.folders.FileExists(path)) return {};
+  return LoadProfile(context, path);
+}
+
+}  // namespace aurivo

@@ -1,0 +1,43 @@
+// Sound profiles: INI files holding the four equaliser presets, the 3D
+// parameters, the room effect, the speaker layout and the LED. The profile
+// written at exit ("LastProfile.ini") is read back at the next start; the
+// Save and Load buttons write and read any profile the user picks.
+// Loading applies the settings at once through the feature commands.
+#pragma once
+
+#include <string>
+
+#include "sound/CodecCommands.h"
+#include "ui/Outcome.h"
+
+namespace aurivo {
+
+inline constexpr char16_t kLastProfileName[] = u"LastProfile.ini";
+inline constexpr char16_t kProfileFilter[] = u"INI (*.ini)|*.ini";
+inline constexpr char16_t kProposedProfileName[] = u"AudioSetting.ini";
+
+// Where profiles live: %APPDATA% (last profile) and %USERPROFILE% (the
+// dialogs' default folder), each followed by the per-user folder name.
+std::u16string LastProfileFolder(Folders& folders, const std::u16string& perUserFolder);
+std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolder);
+
+// Writes every key, in file order, through the profile functions.
+void SaveProfile(SoundContext& context, const std::u16string& path);
+
+// Reads and applies the presets, EqEnabled, the effect, the speaker
+// layout, VirtualEnabled and the LED (the 3D keys are not read). A value
+// that is not an integer stops the load there with the conversion error;
+// what was applied before stays applied.
+Outcome LoadProfile(SoundContext& context, const std::u16string& path);
+
+// The Save and Load buttons: nothing without the device; otherwise the
+// dialog, then the save (remembering the path in the program
+// configuration) or the load.
+void SaveProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder);
+Outcome LoadProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder);
+
+// The profile of the last run, in the per-user folder under %APPDATA%.
+void SaveLastProfile(SoundContext& context, const std::u16string& perUserFolder);
+Outcome LoadLastProfile(SoundContext& context, const std::u16string& perUserFolder);
+
+}  // namespace aurivo

@@ -1,0 +1,207 @@
+#include "sound/Profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/FilePath.h"
+#include "base/WideText.h"
+#include "platform/sim/SimCodec.h"
+#include "device/HidChannel.h"
+#include "settings/AppConfig.h"
+#include "sound/VirtualSpeakers.h"
+#include "support/FakeFolders.h"
+#include "ui/Form.h"
+#include "ui/UiTestSupport.h"
+
+namespace aurivo {
+namespace {
+
+using test::ReadBytes;
+
+class Profiles : public ::testing::Test {
+ protected:
+  Profiles() {
+    codec_.Plug();
+    SkinGeometry& geometry = fixture_.window.skin.geometry;
+    geometry.EqTrackTop = 100;
+    geometry.EqTrackLength = 120;
+    geometry.VirtualCenterX = 500;
+    geometry.VirtualCenterY = 250;
+    geometry.VirtualRadius = 100;
+    fixture_.window.programFolder = fixture_.ProgramFolder();
+    OpenDevice(device_, *bus_, driver_, sim::kHardwareId);
+    EXPECT_TRUE(InitEqPresets(context_).ok());
+    Init3D(context_);
+    EXPECT_TRUE(InitEffects(context_).ok());
+    ResetSpeakerLayout(context_);
+    codec_.ClearWireLog();
+  }
+
+  std::u16string File(const char* name) const { return fixture_.dir.File(name); }
+  Control& Speaker(int index) { return *FindImageByTag(fixture_.window.form, 39 + index); }
+
+  sim::SimCodec codec_;
+  std::unique_ptr<HidBus> bus_ = codec_.MakeHidBus();
+  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
+  DriverChannel driver_{*port_};
+  ActiveDevice device_;
+  SoundSettings settings_;
+  test::UiFixture fixture_;
+  SoundContext context_{*bus_, driver_, device_, settings_, fixture_.window};
+};
+
+TEST_F(Profiles, SaveWritesEveryKeyInOrder) {
+  settings_.CurrentEffect = 3;
+  SaveProfile(context_, File("p.ini"));
+  std::string speakers;
+  for (int speaker : {2, 0, 4, 6, 7, 5, 3, 1}) {
+    static const char* const kKeys[] = {"L", "R", "C", "SUB", "LS", "RS", "LB", "RB"};
+    speakers += std::string(kKeys[speaker]) + "=" + std::to_string(Speaker(speaker).Left) + "," +
+                std::to_string(Speaker(speaker).Top) + "\r\n";
+  }
+  EXPECT_EQ(ReadBytes(File("p.ini")),
+            "[EQ]\r\n"
+            "S1=0x400,0x400,0x400,0x400,0x400,0\r\n"
+            "S2=0x400,0x400,0x400,0x400,0x400,0\r\n"
+            "S3=0x400,0x400,0x400,0x400,0x400,0\r\n"
+            "S4=0x400,0x400,0x400,0x400,0x400,0\r\n"
+            "[3D]\r\nLeftAlpha=10\r\nLeftBeta=3\r\nRightAlpha=10\r\nRightBeta=3\r\nFBM=1\r\n3DEN=0\r\n"
+            "[Effect]\r\nCurrentEffect=3\r\n"
+            "[Virtual7ch1]\r\n" + speakers + "7ch1EN=0\r\n"
+            "[LED]\r\nLEDON=1\r\n");
+  EXPECT_EQ(settings_.ProfileSaving, 0u);
+  // Saving writes no register: only the preset recalls' idle reports.
+  for (const std::string& line : codec_.wireLog()) {
+    EXPECT_TRUE(line == "hid open" || line == "hid close" || line == "hid out 00 00 00 00 00") << line;
+  }
+}
+
+TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
+  settings_.EqRecord.Bands = {0x10, 0x200, 0x300, 0xFFF, 0x7};
+  StorePresetSlot(context_, 2);
+  settings_.EqEnabled = 1;
+  settings_.CurrentEffect = 4;
+  settings_.VirtualEnabled = 1;
+  settings_.LedOn = 0;
+  settings_.CurrentPreset = 3;
+  settings_.D3Params.LeftAlpha = 2;
+  Speaker(0).Left = 470;
+  Speaker(0).Top = 200;
+  SaveProfile(context_, File("p.ini"));
+
+  SoundSettings fresh;
+  settings_ = fresh;
+  settings_.CurrentPreset = 3;
+  ASSERT_TRUE(InitEqPresets(context_).ok());
+  Init3D(context_);
+  ResetSpeakerLayout(context_);
+  codec_.ClearWireLog();
+
+  ASSERT_TRUE(LoadProfile(context_, File("p.ini")).ok());
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 2).Bands, (std::array<std::uint16_t, 5>{0x10, 0x200, 0x300, 0xFFF, 0x7}));
+  EXPECT_EQ(settings_.EqEnabled, 1u);
+  EXPECT_EQ(settings_.CurrentEffect, 4);
+  EXPECT_EQ(settings_.VirtualEnabled, 1u);
+  EXPECT_EQ(settings_.LedOn, 0);
+  EXPECT_EQ(settings_.D3Params.LeftAlpha, 10) << "the 3D keys are not read";
+  EXPECT_EQ(Speaker(0).Left, 470);
+  EXPECT_EQ(Speaker(0).Top, 200);
+  // The current preset is on the codec after the load.
+  EXPECT_EQ(settings_.EqRecord.Bands[3], 0xFFF);
+  EXPECT_EQ(codec_.Register(0x126), 0xFF);
+  EXPECT_EQ(codec_.Register(0x127), 0x0F);
+  EXPECT_EQ(codec_.roomEffect(), 3u);
+  EXPECT_EQ(codec_.virtualEnable(), 1u);
+  EXPECT_EQ(codec_.controlBits(), ControlBits{}) << "the LED was switched off";
+}
+
+TEST_F(Profiles, LoadWithoutTheDeviceWritesNothing) {
+  fixture_.WriteFile("p.ini",
+                     "[EQ]\r\nS1=0x12345,0,0,0,0,1\r\nS2=1,2,3,4,5,1\r\nS3=1,2,3,4,5,1\r\nS4=1,2,3,4,5,0\r\n"
+                     "[Effect]\r\nCurrentEffect=2\r\n[Virtual7ch1]\r\nL=1,2\r\nR=1,2\r\nC=1,2\r\nSUB=1,2\r\n"
+                     "LS=1,2\r\nRS=1,2\r\nLB=1,2\r\nRB=3,4\r\n7ch1EN=0\r\n");
+  ForgetDevice(device_, sim::kHidInterfacePath);
+  codec_.Unplug();
+  codec_.ClearWireLog();
+  ASSERT_TRUE(LoadProfile(context_, fixture_.ProgramFolder() + u"p.ini").ok());
+  EXPECT_EQ(device_.SyncOn, 0);
+  // No report reaches the device; the driver requests fail to open.
+  for (const std::string& line : codec_.wireLog()) EXPECT_EQ(line, "drv open-failed");
+  // A code above 0xFFF is kept whole in the record; the slot keeps 12 bits.
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[0], 0x345);
+  EXPECT_EQ(settings_.EqEnabled, 0u) << "the last S-key's item wins";
+  EXPECT_EQ(settings_.CurrentEffect, 2);
+  EXPECT_EQ(Speaker(7).Left, 3);
+  EXPECT_EQ(Speaker(7).Top, 4);
+  EXPECT_EQ(settings_.LedOn, 1) << "a missing LEDON changes nothing";
+}
+
+TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
+  fixture_.WriteFile("p.ini", "[EQ]\r\nS1=1,2,3,4,5,1\r\nS2=1,2,zz,4,5,1\r\n");
+  const Outcome outcome = LoadProfile(context_, fixture_.ProgramFolder() + u"p.ini");
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().kind, ErrorKind::kIntegerConversion);
+  EXPECT_EQ(outcome.error().message, u"'zz' is not a valid integer value");
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[4], 5) << "S1 stays applied";
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[1], 2) << "S2's first bands too";
+
+  // A short key: the missing item is empty, which is not an integer.
+  fixture_.WriteFile("short.ini", "[EQ]\r\nS1=1,2,3\r\n");
+  EXPECT_FALSE(LoadProfile(context_, fixture_.ProgramFolder() + u"short.ini").ok());
+}
+
+TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
+  const std::u16string home = FromFsPath(fixture_.dir.path());
+  fixture_.WriteFile("AudioConfig.cfg", "[Install]\r\nInstallFolderName=Aurivo\r\n");
+  struct Case {
+    std::u16string chosen;
+    std::u16string saved;
+  };
+  for (const Case& c : {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
+                        Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
+    fixture_.host.dialogAnswers = {c.chosen};
+    SaveProfileWithDialog(context_, u"Aurivo");
+    EXPECT_TRUE(fixture_.window.folders.FileExists(c.saved)) << ToUtf8(c.saved);
+    EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), c.saved);
+  }
+  ASSERT_FALSE(fixture_.host.dialogs.empty());
+  EXPECT_EQ(fixture_.host.dialogs[0].kind, u"save");
+  EXPECT_EQ(fixture_.host.dialogs[0].filter, u"INI (*.ini)|*.ini");
+  EXPECT_EQ(fixture_.host.dialogs[0].fileName, u"AudioSetting.ini");
+
+  // The load dialog starts in the last saved profile's folder.
+  fixture_.host.dialogs.clear();
+  fixture_.host.dialogAnswers = {std::nullopt};
+  EXPECT_TRUE(LoadProfileWithDialog(context_, u"Aurivo").ok());
+  ASSERT_EQ(fixture_.host.dialogs.size(), 1u);
+  EXPECT_EQ(fixture_.host.dialogs[0].initialFolder, home);
+
+  // Without the device neither dialog opens.
+  codec_.Unplug();
+  fixture_.host.dialogs.clear();
+  SaveProfileWithDialog(context_, u"Aurivo");
+  EXPECT_TRUE(LoadProfileWithDialog(context_, u"Aurivo").ok());
+  EXPECT_TRUE(fixture_.host.dialogs.empty());
+}
+
+TEST_F(Profiles, TheLastProfileLivesUnderTheUsersConfiguration) {
+  test::FakeFolders folders;
+  folders.environment[u"APPDATA"] = FromFsPath(fixture_.dir.path()) + u"\\appdata";
+  test::UiFixture& f = fixture_;
+  SkinnedWindow window(*f.store, folders, *f.pictures, f.host);
+  window.skin.geometry = f.window.skin.geometry;
+  SoundContext context{*bus_, driver_, device_, settings_, window};
+  EXPECT_TRUE(LoadLastProfile(context, u"Aurivo").ok()) << "no file: nothing changes";
+  settings_.CurrentEffect = 5;
+  SaveLastProfile(context, u"Aurivo");
+  const std::u16string path = FromFsPath(fixture_.dir.path()) + u"\\appdata\\Aurivo\\LastProfile.ini";
+  ASSERT_TRUE(folders.FileExists(path));
+  settings_.CurrentEffect = 1;
+  EXPECT_TRUE(LoadLastProfile(context, u"Aurivo").ok());
+  EXPECT_EQ(settings_.CurrentEffect, 5);
+}
+
+}  // namespace
+}  // namespace aurivo
