@@ -1,0 +1,94 @@
+#include "sound/MicPage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "skin/PictureButtons.h"
+
+namespace aurivo {
+
+namespace {
+
+constexpr int kBoostTag = 21;
+constexpr int kMuteTag = 22;
+
+const SkinGeometry& Geometry(const MicContext& context) { return context.window.skin.geometry; }
+
+Outcome ShowButtonState(MicContext& context, int tag, std::uint32_t setting) {
+  int shown = setting != 0 ? 0 : 1;  // the button flips the copy it gets
+  return ToggleImageButton(context.window, tag, shown);
+}
+
+std::u16string Decimal(std::uint32_t value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+int MicPercentToSlider(std::uint32_t percent, int trackTop, int trackLength) {
+  return trackLength + trackTop - static_cast<int>(percent) * trackLength / 100;
+}
+
+std::uint32_t MicSliderToPercent(int top, int trackTop, int trackLength) {
+  if (trackLength <= 0) return 0;
+  const int clamped = std::clamp(top, trackTop, trackTop + trackLength);
+  return static_cast<std::uint32_t>((trackTop + trackLength - clamped) * 100 / trackLength);
+}
+
+bool SetMicVolume(MicContext& context, std::uint32_t percent) {
+  return context.mic.SetVolume(context.device.vendorId, context.device.productId, percent);
+}
+
+bool ShowMicVolume(MicContext& context) {
+  std::uint32_t percent = 0;
+  if (!context.mic.ReadVolume(context.device.vendorId, context.device.productId, percent)) return false;
+  context.settings.MicVolumePercent = percent;
+  SetLabelCaption(context.window[MainControl::MicValueLabel], Decimal(percent), context.window.host);
+  const SkinGeometry& geometry = Geometry(context);
+  context.window[MainControl::MicSliderImage].Top =
+      MicPercentToSlider(percent, geometry.MicTrackTop, geometry.MicTrackLength);
+  return true;
+}
+
+Outcome ShowMicSwitches(MicContext& context) {
+  std::uint32_t boost = 0;
+  if (!context.mic.ReadBoost(context.device.vendorId, context.device.productId, boost)) return {};
+  context.settings.MicBoostOn = boost != 0 ? 1 : 0;
+  if (Outcome shown = ShowButtonState(context, kBoostTag, context.settings.MicBoostOn); !shown.ok()) return shown;
+  std::uint32_t mute = 0;
+  if (!context.mic.ReadMute(context.device.vendorId, context.device.productId, mute)) return {};
+  context.settings.MicMuteOn = mute != 0 ? 1 : 0;
+  return ShowButtonState(context, kMuteTag, context.settings.MicMuteOn);
+}
+
+Outcome RefreshMicControls(MicContext& context) {
+  ShowMicVolume(context);
+  return ShowMicSwitches(context);
+}
+
+bool SetMicMute(MicContext& context, std::uint32_t on) {
+  return context.mic.SetMute(context.device.vendorId, context.device.productId, on);
+}
+
+bool SetMicBoost(MicContext& context, std::uint32_t on) {
+  return context.mic.SetBoost(context.device.vendorId, context.device.productId, on);
+}
+
+void OnMicSliderMoved(MicContext& context, int top) {
+  const SkinGeometry& geometry = Geometry(context);
+  Control& slider = context.window[MainControl::MicSliderImage];
+  slider.Top = std::clamp(top, geometry.MicTrackTop, geometry.MicTrackTop + std::max(0, geometry.MicTrackLength));
+  SetMicVolume(context, MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength));
+  ShowMicVolume(context);
+}
+
+bool OnMicData(MicContext& context, std::uintptr_t token) {
+  Control& bar = context.window[MainControl::MicProgressImage];
+  int width = bar.Width;
+  if (!context.meter.OnMicData(token, Geometry(context).MicProgressLength, width)) return false;
+  bar.Width = width;
+  return true;
+}
+
+}  // namespace aurivo
