@@ -183,6 +183,13 @@ int SectionPage(std::u16string_view section) {
 constexpr int kOldLayoutLeft = 392;
 constexpr int kOldLayoutTop = 104;
 
+// value moved by the non-negative offset by; a value near the 32-bit limit
+// holds at the limit instead of overflowing.
+std::int32_t ShiftSaturating(std::int32_t value, int by) {
+  const long long moved = static_cast<long long>(value) + by;
+  return static_cast<std::int32_t>(std::min<long long>(moved, std::numeric_limits<std::int32_t>::max()));
+}
+
 // One item of a special key, converted strictly: blanks may lead, then an
 // optional sign and decimal digits, nothing else. A missing item is empty
 // and fails like any other non-number.
@@ -233,13 +240,8 @@ void ParsePictureValue(SkinPictureEntry& entry, std::span<const std::u16string> 
   number(4, entry.height, entry.hasHeight);
   if (count >= 6 && !items[5].empty()) entry.page = CLibraryDecimal(items[5]);
   if (oldVersion != 0 && sectionPage != 0) {
-    // Saturating, so a hostile value cannot overflow.
-    auto shift = [](std::int32_t value, int by) {
-      const long long moved = static_cast<long long>(value) + by;
-      return static_cast<std::int32_t>(std::min<long long>(moved, std::numeric_limits<std::int32_t>::max()));
-    };
-    if (entry.hasLeft) entry.left = shift(entry.left, kOldLayoutLeft);
-    if (entry.hasTop) entry.top = shift(entry.top, kOldLayoutTop);
+    if (entry.hasLeft) entry.left = ShiftSaturating(entry.left, kOldLayoutLeft);
+    if (entry.hasTop) entry.top = ShiftSaturating(entry.top, kOldLayoutTop);
   }
 }
 
@@ -268,14 +270,14 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
         break;
       case Special::kEQSlider:
         if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.EqTrackTop = a + oldTop;
+        geometry.EqTrackTop = ShiftSaturating(a, oldTop);
         if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
         geometry.EqTrackLength = b;
         geometry.EqTrackLength3D = b;
         break;
       case Special::kMicSlider:
         if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.MicTrackTop = a + oldTop;
+        geometry.MicTrackTop = ShiftSaturating(a, oldTop);
         if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
         geometry.MicTrackLength = b;
         break;
@@ -285,9 +287,9 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
         break;
       case Special::kVirtualCenter:
         if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.VirtualCenterX = a + oldLeft;
+        geometry.VirtualCenterX = ShiftSaturating(a, oldLeft);
         if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
-        geometry.VirtualCenterY = b + oldTop;
+        geometry.VirtualCenterY = ShiftSaturating(b, oldTop);
         if (Outcome o = StrictItem(items, count, 2, c); !o.ok()) return o;
         geometry.PreviousVirtualRadius = geometry.VirtualRadius;
         geometry.VirtualRadius = c;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 
 #include "base/FilePath.h"
 #include "base/WideText.h"
@@ -108,9 +109,18 @@ void SaveProfile(SoundContext& context, const std::u16string& path) {
   settings.ProfileSaving = 0;
 }
 
-Outcome LoadProfile(SoundContext& context, const std::u16string& path) {
+Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues policy) {
   SoundSettings& settings = context.settings;
+  const bool stopOnBad = policy == BadValues::kStop;
   Outcome outcome;
+  // Converts the first count items; false when one is not an integer.
+  auto convert = [&](std::span<const std::u16string> items, std::size_t count, std::span<std::int32_t> values) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!ToInteger(items[i], values[i], outcome)) return false;
+    }
+    return true;
+  };
+
   if (context.device.DeviceActive == 0) context.device.SyncOn = 0;
   ApplyProcessingEnable(context, settings.EqEnabled);
   Apply3DEnable(context, settings.D3Enabled);
@@ -118,19 +128,22 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path) {
   static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
   const int current = std::clamp(settings.CurrentPreset, 1, 4);
   for (int preset = 1; preset <= 4; ++preset) {
-    // Fresh slots for every key: a short value never reuses the items of
-    // the one before; a missing item is empty and so not an integer.
+    // Fresh slots for every key, and only the items the key has count:
+    // a short key changes what its items give and nothing else.
     std::array<std::u16string, 6> items;
-    SplitCommaList(Get(context, path, u"EQ", kPresetKeys[preset - 1]), items);
-    for (int band = 0; band < kBandCount; ++band) {
-      std::int32_t code = 0;
-      if (!ToInteger(items[band], code, outcome)) return outcome;
-      settings.EqRecord.Bands[band] = static_cast<std::uint16_t>(code);
+    const std::size_t count =
+        std::min<std::size_t>(SplitCommaList(Get(context, path, u"EQ", kPresetKeys[preset - 1]), items), items.size());
+    std::array<std::int32_t, 6> values{};
+    if (!stopOnBad && !convert(items, count, values)) continue;  // a damaged key is skipped whole
+    for (std::size_t band = 0; band < std::min<std::size_t>(count, kBandCount); ++band) {
+      if (stopOnBad && !ToInteger(items[band], values[band], outcome)) return outcome;
+      settings.EqRecord.Bands[band] = static_cast<std::uint16_t>(values[band]);
       StorePresetSlot(context, preset - 1);
     }
-    std::int32_t enabled = 0;
-    if (!ToInteger(items[5], enabled, outcome)) return outcome;
-    settings.EqEnabled = static_cast<std::uint32_t>(enabled);
+    if (count > 5) {
+      if (stopOnBad && !ToInteger(items[5], values[5], outcome)) return outcome;
+      settings.EqEnabled = static_cast<std::uint32_t>(values[5]);
+    }
 
     RecallPreset(context, preset);
     if (Outcome shown = ShowPreset(context, preset - 1); !shown.ok()) return shown;
@@ -142,22 +155,31 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path) {
   ApplyProcessingEnable(context, settings.EqEnabled);
 
   std::int32_t effect = 0;
-  if (!ToInteger(Get(context, path, u"Effect", u"CurrentEffect"), effect, outcome)) return outcome;
-  if (Outcome applied = ApplyRoomEffect(context, effect); !applied.ok()) return applied;
+  if (ToInteger(Get(context, path, u"Effect", u"CurrentEffect"), effect, outcome)) {
+    if (Outcome applied = ApplyRoomEffect(context, effect); !applied.ok()) return applied;
+  } else if (stopOnBad) {
+    return outcome;
+  }
 
   std::int32_t virtualEnabled = 0;
-  if (!ToInteger(Get(context, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) return outcome;
-  settings.VirtualEnabled = virtualEnabled != 0 ? 1 : 0;
+  if (ToInteger(Get(context, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) {
+    settings.VirtualEnabled = virtualEnabled != 0 ? 1 : 0;
+  } else if (stopOnBad) {
+    return outcome;
+  }
 
   for (int speaker = 0; speaker < kSpeakerCount; ++speaker) {
     std::array<std::u16string, 2> items;
-    SplitCommaList(Get(context, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items);
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    if (!ToInteger(items[0], left, outcome) || !ToInteger(items[1], top, outcome)) return outcome;
-    if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
-      picture->Left = left;
-      picture->Top = top;
+    const std::size_t count = std::min<std::size_t>(
+        SplitCommaList(Get(context, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items), items.size());
+    std::array<std::int32_t, 2> place{};
+    if (convert(items, count, place)) {
+      if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
+        if (count > 0) picture->Left = place[0];
+        if (count > 1) picture->Top = place[1];
+      }
+    } else if (stopOnBad) {
+      return outcome;
     }
     if (Outcome shown = ShowButtonState(context, kVirtualEnableTag, settings.VirtualEnabled); !shown.ok()) {
       return shown;
@@ -170,12 +192,16 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path) {
   const std::u16string led = Get(context, path, u"LED", u"LEDON");
   if (!led.empty()) {
     std::int32_t ledOn = 0;
-    if (!ToInteger(led, ledOn, outcome)) return outcome;
-    settings.LedOn = ledOn != 0 ? 1 : 0;
-    if (Outcome shown = ShowButtonState(context, kLedTag, static_cast<std::uint32_t>(settings.LedOn)); !shown.ok()) {
-      return shown;
+    if (ToInteger(led, ledOn, outcome)) {
+      settings.LedOn = ledOn != 0 ? 1 : 0;
+      if (Outcome shown = ShowButtonState(context, kLedTag, static_cast<std::uint32_t>(settings.LedOn));
+          !shown.ok()) {
+        return shown;
+      }
+      ApplyLed(context, settings.LedOn);
+    } else if (stopOnBad) {
+      return outcome;
     }
-    ApplyLed(context, settings.LedOn);
   }
   return {};
 }
@@ -215,7 +241,8 @@ void SaveLastProfile(SoundContext& context, const std::u16string& perUserFolder)
 Outcome LoadLastProfile(SoundContext& context, const std::u16string& perUserFolder) {
   const std::u16string path = LastProfileFolder(context.window.folders, perUserFolder) + u"\\" + kLastProfileName;
   if (!context.window.folders.FileExists(path)) return {};
-  return LoadProfile(context, path);
+  // A damaged last profile never stops the start: bad keys are skipped.
+  return LoadProfile(context, path, BadValues::kSkipKey);
 }
 
 }  // namespace aurivo

@@ -24,11 +24,17 @@ std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolde
 // Writes every key, in file order, through the profile functions.
 void SaveProfile(SoundContext& context, const std::u16string& path);
 
+// What a value that is not an integer does to a load.
+enum class BadValues {
+  kStop,     // the load stops there with the conversion error (Load button)
+  kSkipKey,  // that key is skipped and the rest applied (the last profile)
+};
+
 // Reads and applies the presets, EqEnabled, the effect, the speaker
-// layout, VirtualEnabled and the LED (the 3D keys are not read). A value
-// that is not an integer stops the load there with the conversion error;
-// what was applied before stays applied.
-Outcome LoadProfile(SoundContext& context, const std::u16string& path);
+// layout, VirtualEnabled and the LED (the 3D keys are not read). A key
+// with fewer items than expected changes only what its items give. What
+// was applied before a stop stays applied.
+Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues policy = BadValues::kStop);
 
 // The Save and Load buttons: nothing without the device; otherwise the
 // dialog, then the save (remembering the path in the program
@@ -36,7 +42,8 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path);
 void SaveProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder);
 Outcome LoadProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder);
 
-// The profile of the last run, in the per-user folder under %APPDATA%.
+// The profile of the last run, in the per-user folder under %APPDATA%; a
+// damaged one is applied as far as its keys convert.
 void SaveLastProfile(SoundContext& context, const std::u16string& perUserFolder);
 Outcome LoadLastProfile(SoundContext& context, const std::u16string& perUserFolder);
 

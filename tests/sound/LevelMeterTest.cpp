@@ -56,10 +56,16 @@ TEST(LevelMeter, RunsOneRecordingAndAlternatesItsBuffers) {
   audio.signal = sim::WaveSignal::kSilence;
   ASSERT_TRUE(meter.OnMicData(audio.DeliverBuffer(), 203, width));
   EXPECT_EQ(width, 0);
+  audio.signal = sim::WaveSignal::kLevel;
+  audio.level = 32;  // half the deviation that fills the bar
+  ASSERT_TRUE(meter.OnMicData(audio.DeliverBuffer(), 203, width));
+  EXPECT_EQ(meter.MicLevel(), 101u);
+  EXPECT_EQ(width, 10 + 4 * 48);
 
   const std::uintptr_t late = audio.DeliverBuffer();
   meter.StopMicMeter();
   EXPECT_FALSE(audio.recording());
+  EXPECT_EQ(codec.wireLog(), (std::vector<std::string>{"wavein open", "wavein close"}));
   width = 77;
   EXPECT_FALSE(meter.OnMicData(late, 203, width));
   EXPECT_EQ(width, 77);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/SimAudio.h"
 
 namespace aurivo {
@@ -31,6 +34,7 @@ TEST(Listen, WritesEveryEndpointOfTheDevice) {
   EXPECT_EQ(audio.endpoints[u"{0.0.1.00000000}.{c}"].writes, 1u);
   EXPECT_EQ(audio.endpoints[u"{0.0.1.00000000}.{d}"].writes, 0u);
   EXPECT_EQ(audio.endpoints[u"{0.0.1.00000000}.{f}"].writes, 0u) << "too long to read";
+  EXPECT_EQ(codec.wireLog(), (std::vector<std::string>{"listen 1", "listen 1"}));
 }
 
 TEST(Listen, RestartsTheAudioService) {
@@ -60,6 +64,10 @@ TEST(Listen, RestartsTheAudioService) {
     EXPECT_EQ(RestartAudioService(*audio.MakeListenSwitch()), c.result) << c.name;
     EXPECT_EQ(audio.serviceStarts, c.starts) << c.name;
     EXPECT_EQ(audio.servicePausedMs, c.pausedMs) << c.name;
+    EXPECT_EQ(codec.wireLog().size(), c.starts) << c.name;
+    if (c.starts == 1) {
+      EXPECT_EQ(codec.wireLog()[0], "audiosrv restart") << c.name;
+    }
   }
 }
 

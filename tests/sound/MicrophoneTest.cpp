@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/SimAudio.h"
 
 namespace aurivo {
@@ -53,6 +56,7 @@ TEST_F(Mic, CoreAudioPathReadsAndWritesTheEndpoint) {
 
   audio_.mic.hasAutoGain = false;
   EXPECT_FALSE(mic.ReadBoost(sim::kVendorId, sim::kProductId, on));
+  EXPECT_EQ(codec_.wireLog(), (std::vector<std::string>{"mic volume 100", "mic volume 0", "mic mute 1", "mic boost 1"}));
 }
 
 TEST_F(Mic, AStepCountOfOneOrZeroReadsAsZeroPercent) {

@@ -147,9 +147,52 @@ TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[4], 5) << "S1 stays applied";
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[1], 2) << "S2's first bands too";
 
-  // A short key: the missing item is empty, which is not an integer.
-  fixture_.WriteFile("short.ini", "[EQ]\r\nS1=1,2,3\r\n");
-  EXPECT_FALSE(LoadProfile(context_, fixture_.ProgramFolder() + u"short.ini").ok());
+  // A short key changes only what its items give.
+  fixture_.WriteFile("short.ini", "[EQ]\r\nS1=7,8,9\r\n");
+  const Outcome shortLoad = LoadProfile(context_, fixture_.ProgramFolder() + u"short.ini");
+  ASSERT_FALSE(shortLoad.ok()) << "the missing CurrentEffect is empty, which is not an integer";
+  EXPECT_EQ(shortLoad.error().message, u"'' is not a valid integer value");
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands, (std::array<std::uint16_t, 5>{7, 8, 9, 4, 5}));
+}
+
+TEST_F(Profiles, ADamagedLastProfileIsAppliedAsFarAsItsKeysConvert) {
+  test::FakeFolders folders;
+  folders.environment[u"APPDATA"] = FromFsPath(fixture_.dir.path());
+  fixture_.WriteFile("Aurivo/LastProfile.ini",
+                     "[EQ]\r\nS1=1,2,3,4,5,0\r\nS2=1,2,oops,4,5,1\r\nS3=6,6,6,6,6,0\r\n"
+                     "[Effect]\r\nCurrentEffect=\r\n[Virtual7ch1]\r\n7ch1EN=1\r\nL=bad,1\r\nR=410,260\r\n"
+                     "[LED]\r\nLEDON=0\r\n");
+  test::UiFixture& f = fixture_;
+  SkinnedWindow window(*f.store, folders, *f.pictures, f.host);
+  window.skin.geometry = f.window.skin.geometry;
+  SoundContext context{*bus_, driver_, device_, settings_, window};
+  settings_.CurrentEffect = 2;
+  const Control before = *FindImageByTag(window.form, 39);
+  ASSERT_TRUE(LoadLastProfile(context, u"Aurivo").ok());
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[4], 5);
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[0], 1024) << "the damaged key is skipped whole";
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 2).Bands[0], 6);
+  EXPECT_EQ(settings_.CurrentEffect, 2);
+  EXPECT_EQ(settings_.VirtualEnabled, 1u);
+  EXPECT_EQ(FindImageByTag(window.form, 39)->Left, before.Left);
+  EXPECT_EQ(FindImageByTag(window.form, 40)->Left, 410);
+  EXPECT_EQ(settings_.LedOn, 0);
+}
+
+TEST_F(Profiles, SavedLoadedAndSavedAgainGivesTheSameFile) {
+  settings_.EqRecord.Bands = {1, 0x800, 0xFFF, 3, 0x400};
+  StorePresetSlot(context_, 3);
+  settings_.EqEnabled = 1;
+  settings_.CurrentEffect = 2;
+  Speaker(5).Left += 7;
+  SaveProfile(context_, File("first.ini"));
+  settings_ = SoundSettings{};
+  ASSERT_TRUE(InitEqPresets(context_).ok());
+  Init3D(context_);
+  ResetSpeakerLayout(context_);
+  ASSERT_TRUE(LoadProfile(context_, File("first.ini")).ok());
+  SaveProfile(context_, File("second.ini"));
+  EXPECT_EQ(ReadBytes(File("second.ini")), ReadBytes(File("first.ini")));
 }
 
 TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {

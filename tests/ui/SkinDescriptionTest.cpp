@@ -38,6 +38,8 @@ TEST(SkinDescription, ParsePictureValue) {
       {"a.png,1,2,3,4,5,6,7", 2, 0, {u"a.png", 1, 2, 3, 4, 5, 1, 1, 1, 1}},
       {"", 5, 0, {u"", 0, 0, 0, 0, 5, 0, 0, 0, 0}},
       {",3,4", 2, 0, {u"", 3, 4, 0, 0, 2, 1, 1, 0, 0}},
+      // The old layout's move holds at the 32-bit limit.
+      {"a.png,2147483255,2147483600", 1, 1, {u"a.png", 2147483647, 2147483647, 0, 0, 1, 1, 1, 0, 0}},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -142,6 +144,30 @@ TEST_F(SkinLoad, ABrokenSpecialKeyStopsTheLoadThere) {
     EXPECT_EQ(skin[SkinKey::EQ12000HzSliderImage].fileName, u"k.png");
     EXPECT_EQ(skin[SkinKey::Back_3DImage].fileName, u"");
     EXPECT_EQ(skin.geometry.MicTrackLength, 0);
+  }
+}
+
+// Slider tops and the circle's centre near the 32-bit limit: the old
+// layout's move holds at the limit instead of overflowing.
+TEST_F(SkinLoad, OldLayoutMoveOfTheGeometryHoldsAtTheIntegerLimit) {
+  struct Case {
+    int oldVersion;
+    std::array<std::int32_t, 8> expected;  // EqTrackTop, EqTrackLength, MicTrackTop, MicTrackLength,
+                                           // MicProgressLength, VirtualCenterX, VirtualCenterY, VirtualRadius
+  };
+  const Case cases[] = {
+      {0, {2147483600, 120, 2147483500, 150, 203, 2147483255, 2147483647, 100}},
+      {1, {2147483647, 120, 2147483604, 150, 203, 2147483647, 2147483647, 100}},
+  };
+  const std::u16string file = FromUtf8(AURIVO_UI_FIXTURES "/SkinSettingAtIntLimits.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oldVersion);
+    SkinDescription skin;
+    ASSERT_TRUE(LoadSkinDescription(*fixture_.store, file, c.oldVersion, skin).ok());
+    const SkinGeometry& g = skin.geometry;
+    EXPECT_EQ((std::array{g.EqTrackTop, g.EqTrackLength, g.MicTrackTop, g.MicTrackLength, g.MicProgressLength,
+                          g.VirtualCenterX, g.VirtualCenterY, g.VirtualRadius}),
+              c.expected);
   }
 }
 

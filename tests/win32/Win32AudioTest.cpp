@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "base/WideText.h"
+
 #include "platform/sim/SimCodec.h"
 #include "platform/win32/Win32ListenSwitch.h"
 #include "platform/win32/Win32MicEndpoint.h"
@@ -49,6 +53,26 @@ TEST(Win32MicEndpoint, FindsNoMicrophoneOfTheCodec) {
     std::uint32_t percent = 17;
     EXPECT_FALSE(mic.ReadVolume(sim::kVendorId, sim::kProductId, percent));
     EXPECT_EQ(percent, 17u);
+  }
+}
+
+TEST(Win32MicEndpoint, FindsAnEndpointByItsCaptureDescription) {
+  Win32MicEndpoint system;
+  EXPECT_EQ(system.FindEndpoint(u"No Such Microphone 7f3a"), nullptr);
+  const std::vector<CaptureDeviceInfo> devices = system.CaptureDevices();
+  const auto device = std::find_if(devices.begin(), devices.end(),
+                                   [](const CaptureDeviceInfo& info) { return !info.primary; });
+  if (device == devices.end()) GTEST_SKIP() << "no capture device";
+  // The Core Audio endpoint of a capture device carries its description.
+  std::unique_ptr<CaptureEndpoint> endpoint = system.FindEndpoint(device->description);
+  ASSERT_NE(endpoint, nullptr) << ToUtf8(device->description);
+  bool muted = true;
+  EXPECT_TRUE(endpoint->GetMute(muted));
+  // Wine does not implement the volume step query; where it answers, the
+  // percentage lies within 0..100.
+  std::uint32_t percent = 1000;
+  if (ReadEndpointVolume(*endpoint, percent)) {
+    EXPECT_LE(percent, 100u);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace aurivo::sim {
 
@@ -21,6 +22,7 @@ class SimCaptureEndpoint final : public CaptureEndpoint {
     if (!audio_.codec().plugged() || level < 0.0f || level > 1.0f) return false;
     const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 0;
     audio_.mic.volumeStep = static_cast<std::uint32_t>(std::lround(level * static_cast<float>(top)));
+    audio_.codec().Log("mic volume " + std::to_string(std::lround(level * 100.0f)));
     return true;
   }
   bool GetMute(bool& on) override {
@@ -31,6 +33,7 @@ class SimCaptureEndpoint final : public CaptureEndpoint {
   bool SetMute(bool on) override {
     if (!audio_.codec().plugged()) return false;
     audio_.mic.muted = on;
+    audio_.codec().Log(on ? "mic mute 1" : "mic mute 0");
     return true;
   }
   bool GetAutoGain(bool& on) override {
@@ -41,6 +44,7 @@ class SimCaptureEndpoint final : public CaptureEndpoint {
   bool SetAutoGain(bool on) override {
     if (!audio_.codec().plugged() || !audio_.mic.hasAutoGain) return false;
     audio_.mic.autoGain = on;
+    audio_.codec().Log(on ? "mic boost 1" : "mic boost 0");
     return true;
   }
 
@@ -93,13 +97,19 @@ class SimMicEndpoint final : public MicEndpoint {
       case MixerControl::kVolume: {
         const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 0;
         audio_.mic.volumeStep = audio_.mic.mixerMaximum == 0 ? 0 : value * top / audio_.mic.mixerMaximum;
+        audio_.codec().Log("mic volume " + std::to_string(audio_.mic.mixerMaximum == 0
+                                                              ? 0
+                                                              : (std::uint64_t{value} * 100 + audio_.mic.mixerMaximum / 2) /
+                                                                    audio_.mic.mixerMaximum));
         break;
       }
       case MixerControl::kMute:
         audio_.mic.muted = value != 0;
+        audio_.codec().Log(value != 0 ? "mic mute 1" : "mic mute 0");
         break;
       case MixerControl::kMux:
         audio_.mic.autoGain = value != 0;
+        audio_.codec().Log(value != 0 ? "mic boost 1" : "mic boost 0");
         break;
     }
     return true;
@@ -156,6 +166,7 @@ class SimAudioService final : public AudioService {
     if (audio_.serviceRefusesStart || audio_.serviceRunning) return false;
     audio_.serviceRunning = true;
     ++audio_.serviceStarts;
+    audio_.codec().Log("audiosrv restart");
     return true;
   }
 
@@ -188,6 +199,7 @@ class SimListenSwitch final : public ListenSwitch {
     it->second.listen1 = value;
     it->second.listen4 = value;
     ++it->second.writes;
+    audio_.codec().Log(value[8] != 0 ? "listen 1" : "listen 0");
     return true;
   }
   std::unique_ptr<AudioService> OpenAudioService() override {
@@ -207,11 +219,13 @@ bool SimAudio::StartRecording() {
   if (recording_ || !codec_.plugged()) return false;
   recording_ = true;
   ++opened_;
+  codec_.Log("wavein open");
   queue_ = {1, 2};
   return true;
 }
 
 void SimAudio::StopRecording() {
+  if (recording_) codec_.Log("wavein close");
   recording_ = false;
   queue_.clear();
 }
@@ -229,15 +243,9 @@ std::uintptr_t SimAudio::DeliverBuffer() {
       case WaveSignal::kSquare:
         buffer[i] = (i % 2 == 0) ? 0 : 255;
         break;
-      case WaveSignal::kRamp: {
-        // A triangle wave of the given amplitude around silence.
-        const int period = 4 * std::max<int>(1, rampAmplitude);
-        const int phase = static_cast<int>(rampPhase_++ % static_cast<unsigned>(period));
-        const int quarter = period / 4;
-        int offset = phase < quarter ? phase : (phase < 3 * quarter ? 2 * quarter - phase : phase - period);
-        buffer[i] = static_cast<std::uint8_t>(std::clamp(128 + offset, 0, 255));
+      case WaveSignal::kLevel:
+        buffer[i] = static_cast<std::uint8_t>(std::min(255, 128 + level));
         break;
-      }
     }
   }
   return token;

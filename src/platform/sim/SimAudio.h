@@ -37,7 +37,7 @@ struct MicState {
 enum class WaveSignal {
   kSilence,  // every byte 128
   kSquare,   // bytes alternating 0 and 255
-  kRamp,     // 128 +/- amplitude, rising and falling
+  kLevel,    // every byte 128 + level: a fixed deviation from silence
 };
 
 // The audio world around the codec; owned by the caller together with it.
@@ -51,7 +51,7 @@ class SimAudio {
 
   // The recording: what the next filled buffer carries.
   WaveSignal signal = WaveSignal::kSilence;
-  std::uint8_t rampAmplitude = 64;
+  std::uint8_t level = 64;
   bool recording() const { return recording_; }
   unsigned recordingsOpened() const { return opened_; }
   // Fills the next queued buffer with the signal and returns its token, as
@@ -94,7 +94,6 @@ class SimAudio {
   unsigned opened_ = 0;
   std::array<std::array<std::uint8_t, kWaveInBufferBytes>, 2> buffers_{};
   std::deque<std::uintptr_t> queue_;
-  unsigned rampPhase_ = 0;
 };
 
 }  // namespace aurivo::sim
