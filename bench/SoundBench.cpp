@@ -1,7 +1,8 @@
-// Host cost of the 20 ms timer's rotation tick on the simulated codec: one
-// rotation step of the eight speaker pictures, the layout computed from
-// their new places, and one speaker-layout request through the driver
-// channel (open, request, close).
+// Host cost of the sound features on the simulated codec: the 20 ms
+// timer's rotation tick (one rotation step of the eight speaker pictures,
+// the layout computed from their new places, one speaker-layout request),
+// one equaliser band drag step, one recorded buffer of the level meter,
+// and one profile save and load.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,7 +17,13 @@
 #include "platform/api/WindowHost.h"
 #include "platform/sim/SimCodec.h"
 #include "skin/SkinnedWindow.h"
+#include "sound/CodecCommands.h"
+#include "sound/MicPage.h"
+#include "sound/Profiles.h"
 #include "sound/SoundSettings.h"
+#include "platform/sim/SimAudio.h"
+#include "base/FilePath.h"
+#include <filesystem>
 #include "sound/VirtualSpeakers.h"
 
 namespace aurivo {
@@ -86,6 +93,93 @@ void BM_RotationTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RotationTick)->ArgName("clockwise")->Arg(1)->Arg(0);
+
+// The simulated codec plugged in and opened, with a window whose sliders
+// have the shipped skins' tracks.
+struct World {
+  World() {
+    codec.Plug();
+    window.skin.geometry.EqTrackTop = 147;
+    window.skin.geometry.EqTrackLength = 120;
+    window.skin.geometry.MicProgressLength = 203;
+    OpenDevice(device, *bus, driver, sim::kHardwareId);
+    settings.EqEnabled = 1;
+  }
+
+  sim::SimCodec codec;
+  sim::SimAudio audio{codec};
+  std::unique_ptr<HidBus> bus = codec.MakeHidBus();
+  std::unique_ptr<DriverPort> port = codec.MakeDriverPort();
+  DriverChannel driver{*port};
+  ActiveDevice device;
+  SoundSettings settings;
+  std::unique_ptr<ProfileStore> store = MakeProfileStore();
+  std::unique_ptr<Folders> folders = MakeFolders();
+  std::unique_ptr<Pictures> pictures = MakePictures();
+  QuietHost host;
+  SkinnedWindow window{*store, *folders, *pictures, host};
+  SoundContext context{*bus, driver, device, settings, window};
+};
+
+// One mouse move over the 12000 Hz slider: the band command with its inner
+// equaliser switch, the preset slot stored and all five sliders placed.
+void BM_EqBandDragStep(benchmark::State& state) {
+  World world;
+  Control& slider = world.window[MainControl::EQ12000HzSliderImage];
+  int step = 0;
+  for (auto _ : state) {
+    slider.Top = 147 + (step++ % 120);
+    benchmark::DoNotOptimize(ApplyEqBand(world.context, 33));
+    StorePresetSlot(world.context, 0);
+    benchmark::DoNotOptimize(ShowPreset(world.context, 0).ok());
+    world.codec.ClearWireLog();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EqBandDragStep);
+
+// One 400-byte recording buffer measured into the level bar.
+void BM_MicDataBuffer(benchmark::State& state) {
+  World world;
+  const auto system = world.audio.MakeMicEndpoint();
+  const auto wave = world.audio.MakeWaveIn();
+  Microphone mic(*system, 6);
+  LevelMeter meter(*wave);
+  MicContext context{mic, meter, world.device, world.settings, world.window};
+  meter.StartMicMeter();
+  world.audio.signal = sim::WaveSignal::kSquare;
+  for (auto _ : state) {
+    if (!OnMicData(context, world.audio.DeliverBuffer())) {
+      state.SkipWithError("the buffer was not measured");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MicDataBuffer);
+
+// A profile written and read back (through the files, as at exit and start).
+void BM_ProfileSaveAndLoad(benchmark::State& state) {
+  World world;
+  if (!InitEqPresets(world.context).ok()) {
+    state.SkipWithError("the presets did not initialise");
+    return;
+  }
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "aurivo-bench-profile.ini";
+  const std::u16string path = FromFsPath(file);
+  for (auto _ : state) {
+    SaveProfile(world.context, path);
+    if (!LoadProfile(world.context, path).ok()) {
+      state.SkipWithError("the profile did not load");
+      break;
+    }
+    world.codec.ClearWireLog();
+  }
+  std::error_code error;
+  std::filesystem::remove(file, error);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProfileSaveAndLoad);
 
 }  // namespace
 }  // namespace aurivo
