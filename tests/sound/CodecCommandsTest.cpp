@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/HidChannel.h"
 #include "platform/sim/SimCodec.h"
 #include "ui/Form.h"
 #include "ui/UiTestSupport.h"
@@ -246,6 +247,84 @@ TEST_F(Commands, WithoutTheDeviceSettingsStillChange) {
   EXPECT_EQ(ApplyFbm(context_, 0), kCommandNoDevice);
   EXPECT_EQ(settings_.D3Params.Fbm, 0u);
   EXPECT_TRUE(codec_.wireLog().empty());
+}
+
+}  // namespace
+}  // namespace aurivo
+
+namespace aurivo {
+namespace {
+
+// The EQ-EN and 3D-EN button sequences: processing (DspControl bit 2)
+// stays on while either effect is on.
+TEST_F(Commands, ProcessingFollowsEitherEffect) {
+  auto eqButton = [&] {
+    settings_.EqEnabled ^= 1;
+    ApplyEqEnable(context_, settings_.EqEnabled);
+    if (settings_.D3Enabled == 0) ApplyProcessingEnable(context_, settings_.EqEnabled);
+    StorePresetSlot(context_, settings_.CurrentPreset - 1);
+  };
+  auto d3Button = [&] {
+    settings_.D3Enabled ^= 1;
+    if (settings_.EqEnabled == 0) ApplyProcessingEnable(context_, settings_.D3Enabled);
+    Apply3DEnable(context_, settings_.D3Enabled);
+    ApplyEq3DFlag(context_, settings_.D3Enabled);
+  };
+  auto processing = [&] { return (codec_.Register(kDspControl) >> 2) & 1; };
+  eqButton();  // EQ on
+  EXPECT_EQ(processing(), 1);
+  d3Button();  // 3D on
+  EXPECT_EQ(processing(), 1);
+  EXPECT_EQ(codec_.Register(kEqControl) & 0x90, 0x10);  // bypass off, 3D flag on
+  eqButton();  // EQ off: 3D still on
+  EXPECT_EQ(processing(), 1);
+  d3Button();  // 3D off: nothing left on
+  EXPECT_EQ(processing(), 0);
+  d3Button();  // 3D alone
+  EXPECT_EQ(processing(), 1);
+  d3Button();
+  EXPECT_EQ(processing(), 0);
+}
+
+TEST_F(Commands, SelectingAPresetRewritesTheBlockThenTheFlags) {
+  ASSERT_TRUE(InitEqPresets(context_).ok());
+  settings_.EqRecord.Bands = {0x123, 0x456, 0x789, 0xABC, 0xDEF};
+  StorePresetSlot(context_, 1);
+  settings_.EqEnabled = 1;
+  codec_.ClearWireLog();
+  settings_.CurrentPreset = 2;
+  RecallPreset(context_, 2);
+  ASSERT_TRUE(ShowPreset(context_, 1).ok());
+  ApplyEqEnable(context_, settings_.EqEnabled);
+  ApplyEq3DFlag(context_, settings_.D3Enabled);
+  const Log expectedBlock = {"hid open",
+                             "hid out 00 60 20 01 10", "hid out 00 60 23 01 20",
+                             "hid out 00 60 21 01 10", "hid out 00 60 01 01 20",
+                             "hid out 00 60 22 01 10", "hid out 00 60 56 01 20",
+                             "hid out 00 60 23 01 10", "hid out 00 60 04 01 20",
+                             "hid out 00 60 24 01 10", "hid out 00 60 89 01 20",
+                             "hid out 00 60 25 01 10", "hid out 00 60 07 01 20",
+                             "hid out 00 60 26 01 10", "hid out 00 60 bc 01 20",
+                             "hid out 00 60 27 01 10", "hid out 00 60 0a 01 20",
+                             "hid out 00 60 28 01 10", "hid out 00 60 ef 01 20",
+                             "hid out 00 60 29 01 10", "hid out 00 60 ed 01 20",
+                             "hid out 00 00 00 00 00", "hid close"};
+  const Log& log = codec_.wireLog();
+  ASSERT_GE(log.size(), expectedBlock.size());
+  EXPECT_EQ(Log(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(expectedBlock.size())), expectedBlock);
+  // Then bit 7 (EQ on) and bit 4 (3D off) are re-asserted.
+  EXPECT_EQ(codec_.Register(kEqControl), 0x6D);
+}
+
+TEST_F(Commands, Write3DPairRefusesSixteen) {
+  auto device = OpenHidDevice(*bus_, sim::kVendorId, sim::kProductId);
+  ASSERT_TRUE(device);
+  codec_.ClearWireLog();
+  EXPECT_EQ(Write3DPair(*device, kD3Left, 16, 0), kCommandValueOutOfRange);
+  EXPECT_EQ(Write3DPair(*device, kD3Left, 0, 16), kCommandValueOutOfRange);
+  EXPECT_TRUE(codec_.wireLog().empty());
+  EXPECT_EQ(Write3DPair(*device, kD3Left, 15, 15), 0u);
+  EXPECT_EQ(codec_.Register(kD3Left), 0xFF);
 }
 
 }  // namespace
