@@ -61,7 +61,7 @@ TEST(PosixFolders, AnswersFileQuestionsForBackslashPaths) {
   test::TempDir dir;
   PosixFolders folders;
   const std::u16string root = FromFsPath(dir.path());
-  for (const char* name : {"beta", "Alpha", "gamma", "alpha2", "Beta0"}) {
+  for (const char* name : {"beta", "Alpha", "gamma", "alpha2", "Beta0", ".hidden"}) {
     std::filesystem::create_directory(dir.path() / name);
   }
   dir.Write("file.txt", "x");

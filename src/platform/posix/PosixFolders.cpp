@@ -64,7 +64,9 @@ std::vector<std::u16string> PosixFolders::SubFolders(const std::u16string& path)
   if (error) return names;
   for (const auto& entry : it) {
     std::error_code entryError;
-    if (entry.is_directory(entryError)) names.push_back(FromFsPath(entry.path().filename()));
+    // Hidden folders (".git", ".cache") are not skins or languages.
+    const std::u16string name = FromFsPath(entry.path().filename());
+    if (entry.is_directory(entryError) && !name.empty() && name.front() != u'.') names.push_back(name);
   }
   SortIgnoreCase(names);
   return names;

@@ -1,6 +1,7 @@
 // Folders on POSIX systems. %APPDATA% is the XDG configuration home
 // ($XDG_CONFIG_HOME, else $HOME/.config) and %USERPROFILE% is $HOME; the
 // Windows-only folders (Program Files, the system folders) do not exist.
+// Hidden folders (names starting with a dot) are not listed as sub-folders.
 #pragma once
 
 #include "platform/api/Folders.h"
