@@ -1,5 +1,6 @@
 #include "settings/AppConfig.h"
 
+#include "base/FilePath.h"
 #include "settings/ProfileValues.h"
 
 namespace aurivo {
@@ -51,7 +52,12 @@ void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string
 
 void SaveUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
                      const UserChoices& choices) {
-  if (!folders.FileExists(userConfig)) return;
+  // On a fresh install neither the file nor its per-user folder exists
+  // yet; without them a choice would be forgotten at the next start.
+  if (!folders.FileExists(userConfig)) {
+    const std::size_t separator = FindLastSeparator(userConfig);
+    if (separator != std::u16string::npos) folders.CreateFolder(userConfig.substr(0, separator));
+  }
   WriteProfileValue(store, userConfig, kDefaultLanguageKey.section, kDefaultLanguageKey.key, choices.language);
   WriteProfileValue(store, userConfig, kDefaultSkinKey.section, kDefaultSkinKey.key, choices.skin);
 }

@@ -71,8 +71,8 @@ struct UserChoices {
 // leaves choices as they are.
 void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
                      UserChoices& choices);
-// Writes both names when the user configuration file exists; otherwise
-// writes nothing.
+// Writes both names, creating the user configuration file and its
+// per-user folder when they do not exist yet.
 void SaveUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
                      const UserChoices& choices);
 

@@ -137,18 +137,22 @@ TEST_F(Configuration, LastProfilePathGoesToTheProgramFile) {
   EXPECT_EQ(ReadConfigText(*store_, config, kSkinFolderNameKey), u"Skins");
 }
 
-TEST_F(Configuration, UserChoicesNeedAnExistingUserFile) {
+TEST_F(Configuration, UserChoicesAreReadWhenPresentAndAlwaysSaved) {
   folders_.environment[u"APPDATA"] = FromFsPath(dir_.path());
   const std::u16string userConfig = UserConfigPath(folders_, u"Aurivo");
   EXPECT_EQ(userConfig, FromFsPath(dir_.path()) + u"\\Aurivo\\AudioConfig.cfg");
 
-  // No file: nothing is read and nothing is written.
+  // No file: nothing is read, and a save creates the folder and the file.
   UserChoices choices{u"English", u"Graphite"};
   ReadUserChoices(*store_, folders_, userConfig, choices);
   EXPECT_EQ(choices.language, u"English");
   SaveUserChoices(*store_, folders_, userConfig, choices);
-  EXPECT_FALSE(folders_.FileExists(userConfig));
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Aurivo"));
+  ASSERT_TRUE(folders_.FileExists(userConfig));
+  UserChoices saved;
+  ReadUserChoices(*store_, folders_, userConfig, saved);
+  EXPECT_EQ(saved.language, u"English");
+  EXPECT_EQ(saved.skin, u"Graphite");
+  std::filesystem::remove_all(dir_.path() / "Aurivo");
 
   // With the file: both keys are written together and read back.
   std::filesystem::create_directory(dir_.path() / "Aurivo");
