@@ -73,7 +73,11 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::u16string FromUtf8(std::string_view text) {
+namespace {
+
+// Decodes well-formed sequences; each other byte becomes invalid(byte).
+template <typename Invalid>
+std::u16string DecodeUtf8(std::string_view text, Invalid invalid) {
   std::u16string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -106,7 +110,7 @@ std::u16string FromUtf8(std::string_view text) {
       valid = false;
     }
     if (!valid) {
-      out.push_back(static_cast<char16_t>(kReplacement));
+      out.push_back(invalid(lead));
       ++i;
       continue;
     }
@@ -114,6 +118,16 @@ std::u16string FromUtf8(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::u16string FromUtf8(std::string_view text) {
+  return DecodeUtf8(text, [](std::uint8_t) { return static_cast<char16_t>(kReplacement); });
+}
+
+std::u16string FromUtf8KeepingBytes(std::string_view text) {
+  return DecodeUtf8(text, [](std::uint8_t byte) { return static_cast<char16_t>(0xDC00 + byte); });
 }
 
 std::u16string WidenAscii(std::string_view text) {

@@ -17,6 +17,11 @@ std::string ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16. Each byte of a malformed sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view text);
 
+// UTF-8 to UTF-16 keeping every byte: a byte that is not part of a
+// well-formed sequence becomes the lone low surrogate U+DC00 + byte (which
+// well-formed text never holds), so the text can be encoded back exactly.
+std::u16string FromUtf8KeepingBytes(std::string_view text);
+
 // Plain ASCII text widened one byte per code unit (for literals and
 // hardware IDs, which are ASCII).
 std::u16string WidenAscii(std::string_view text);

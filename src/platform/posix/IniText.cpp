@@ -19,56 +19,6 @@ std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
-// UTF-8 to UTF-16; every byte that is not part of a well-formed sequence
-// becomes U+DC00 + byte, so that EncodeUtf8 restores it.
-std::u16string DecodeUtf8Escaped(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<std::uint8_t>(bytes[i]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      length = 1;
-      cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      cp = lead & 0x07;
-    }
-    bool valid = length != 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (valid && ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
-                  (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
-      valid = false;
-    }
-    if (!valid) {
-      out.push_back(static_cast<char16_t>(kEscapeBase + lead));
-      ++i;
-      continue;
-    }
-    if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
-    } else {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-    i += length;
-  }
-  return out;
-}
-
 void EncodeUtf8(std::u16string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
@@ -197,10 +147,10 @@ Document Decode(std::string_view bytes) {
     if ((bytes.size() - 2) % 2 != 0) document.trailingByte = std::string(bytes.substr(bytes.size() - 1));
   } else if (bytes.size() >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
     document.encoding = TextEncoding::kUtf8Bom;
-    text = DecodeUtf8Escaped(bytes.substr(3));
+    text = FromUtf8KeepingBytes(bytes.substr(3));
   } else {
     document.encoding = TextEncoding::kUtf8;
-    text = DecodeUtf8Escaped(bytes);
+    text = FromUtf8KeepingBytes(bytes);
   }
   SplitLines(text, document.lines);
   return document;
