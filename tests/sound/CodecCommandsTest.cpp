@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/SoundFixture.h"
+
 #include <string>
 #include <vector>
 
@@ -46,27 +48,15 @@ TEST(SliderMapping, ThreeDValues) {
   EXPECT_EQ(D3ValueToSlider(0, 120), 225);
 }
 
-class Commands : public ::testing::Test {
+class Commands : public test::SoundFixture {
  protected:
   Commands() {
-    codec_.Plug();
     fixture_.window.skin.geometry.EqTrackTop = 100;
     fixture_.window.skin.geometry.EqTrackLength = 120;
-    const std::u16string id = sim::kHardwareId;
-    OpenDevice(device_, *bus_, driver_, id);
-    codec_.ClearWireLog();
   }
 
   Control& Image(int tag) { return *FindImageByTag(fixture_.window.form, tag); }
 
-  sim::SimCodec codec_;
-  std::unique_ptr<HidBus> bus_ = codec_.MakeHidBus();
-  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
-  DriverChannel driver_{*port_};
-  ActiveDevice device_;
-  SoundSettings settings_;
-  test::UiFixture fixture_;
-  SoundContext context_{*bus_, driver_, device_, settings_, fixture_.window};
 };
 
 TEST_F(Commands, EqEnableIsAReadModifyWriteOfBitSeven) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/SoundFixture.h"
+
 #include <filesystem>
 #include <string>
 
@@ -20,10 +22,9 @@ namespace {
 
 using test::ReadBytes;
 
-class Profiles : public ::testing::Test {
+class Profiles : public test::SoundFixture {
  protected:
   Profiles() {
-    codec_.Plug();
     SkinGeometry& geometry = fixture_.window.skin.geometry;
     geometry.EqTrackTop = 100;
     geometry.EqTrackLength = 120;
@@ -31,7 +32,6 @@ class Profiles : public ::testing::Test {
     geometry.VirtualCenterY = 250;
     geometry.VirtualRadius = 100;
     fixture_.window.programFolder = fixture_.ProgramFolder();
-    OpenDevice(device_, *bus_, driver_, sim::kHardwareId);
     EXPECT_TRUE(InitEqPresets(context_).ok());
     Init3D(context_);
     EXPECT_TRUE(InitEffects(context_).ok());
@@ -42,14 +42,6 @@ class Profiles : public ::testing::Test {
   std::u16string File(const char* name) const { return fixture_.dir.File(name); }
   Control& Speaker(int index) { return *FindImageByTag(fixture_.window.form, 39 + index); }
 
-  sim::SimCodec codec_;
-  std::unique_ptr<HidBus> bus_ = codec_.MakeHidBus();
-  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
-  DriverChannel driver_{*port_};
-  ActiveDevice device_;
-  SoundSettings settings_;
-  test::UiFixture fixture_;
-  SoundContext context_{*bus_, driver_, device_, settings_, fixture_.window};
 };
 
 TEST_F(Profiles, SaveWritesEveryKeyInOrder) {

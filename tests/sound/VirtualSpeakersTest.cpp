@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/SoundFixture.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,11 +21,9 @@ struct Place {
   int top;
 };
 
-class Speakers : public ::testing::Test {
+class Speakers : public test::SoundFixture {
  protected:
   Speakers() {
-    codec_.Plug();
-    driver_.SetDriverDevicePath(sim::kVendorId, sim::kProductId);
     SetField(200, 200, 81);
     Control& area = fixture_.window[MainControl::VirtualPicImage];
     area.Left = 100;  // horizontal margins: Left 111 .. 265 for a 25-pixel picture
@@ -50,14 +50,6 @@ class Speakers : public ::testing::Test {
     return places;
   }
 
-  sim::SimCodec codec_;
-  std::unique_ptr<HidBus> bus_ = codec_.MakeHidBus();
-  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
-  DriverChannel driver_{*port_};
-  ActiveDevice device_;
-  SoundSettings settings_;
-  test::UiFixture fixture_;
-  SoundContext context_{*bus_, driver_, device_, settings_, fixture_.window};
 };
 
 // Every quadrant, the centre, and the distances 36 (0 dB) and 9 (3 dB),
