@@ -79,15 +79,24 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, const std::strin
 
 }  // namespace
 
+const ini_text::Document* IniProfileStore::ReadDocument(const std::filesystem::path& path) {
+  std::string bytes;
+  if (ReadWholeFile(path, bytes) != ReadOutcome::kRead) return nullptr;
+  // The same bytes as last time: the decoded lines still hold.
+  if (!cache_ || cache_->path != path || cache_->bytes != bytes) {
+    ini_text::Document document = ini_text::Decode(bytes);
+    cache_ = CachedFile{path, std::move(bytes), std::move(document)};
+  }
+  return &cache_->document;
+}
+
 std::u16string IniProfileStore::ReadString(const std::u16string& file, const std::u16string& section,
                                            const std::u16string& key, const std::u16string& defaultText,
                                            std::size_t capacity) {
   if (capacity == 0) return {};
-  std::string bytes;
   std::u16string value = defaultText;
-  if (ReadWholeFile(ToFsPath(file), bytes) == ReadOutcome::kRead) {
-    const ini_text::Document document = ini_text::Decode(bytes);
-    if (auto found = ini_text::Find(document, section, key)) value = std::move(*found);
+  if (const ini_text::Document* document = ReadDocument(ToFsPath(file))) {
+    if (auto found = ini_text::Find(*document, section, key)) value = std::move(*found);
   }
   if (value.size() > capacity - 1) value.resize(capacity - 1);
   return value;

@@ -5,7 +5,12 @@
 // replaces the file atomically, so a crash never leaves half a file.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "platform/api/ProfileStore.h"
+#include "platform/posix/IniText.h"
 
 namespace aurivo {
 
@@ -17,6 +22,19 @@ class IniProfileStore final : public ProfileStore {
   // which would otherwise add lines of its own to the file.
   bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
                    const std::u16string& value) override;
+
+ private:
+  // The last file read and its decoded lines: a skin or language loads by
+  // reading one file a hundred times or more, one key at a time, and only
+  // bytes that differ from the last read are decoded again.
+  struct CachedFile {
+    std::filesystem::path path;
+    std::string bytes;
+    ini_text::Document document;
+  };
+  const ini_text::Document* ReadDocument(const std::filesystem::path& path);
+
+  std::optional<CachedFile> cache_;
 };
 
 }  // namespace aurivo
