@@ -14,7 +14,7 @@
 #include "app/DeviceDiscovery.h"
 #include "device/DriverChannel.h"
 #include "platform/Backends.h"
-#include "platform/api/WindowHost.h"
+#include "platform/null/NullWindowHost.h"
 #include "platform/sim/SimCodec.h"
 #include "skin/SkinnedWindow.h"
 #include "sound/CodecCommands.h"
@@ -31,20 +31,14 @@ namespace {
 
 // The rotation tick asks nothing of the window system; this host answers
 // with fixed values.
-class QuietHost final : public WindowHost {
+// The headless host on a desktop of its own.
+class QuietHost final {
  public:
-  TextExtent MeasureText(const FontSpec&, std::u16string_view, int) override { return {}; }
-  int ScreenPixelsPerInch() override { return 96; }
-  void SetWindowRegion(const std::vector<RegionRect>&) override {}
-  void SetClientSize(int, int) override {}
-  std::uint32_t SetApplicationIcon(const std::u16string&) override { return 0; }
-  std::uint32_t SetTrayIcon(const std::u16string&) override { return 0; }
-  void SetTrayMenu(TraySubmenu, const std::vector<MenuItem>&) override {}
-  bool ShowSaveDialog(const std::u16string&, const std::u16string&, const std::u16string&,
-                      std::u16string&) override {
-    return false;
-  }
-  bool ShowOpenDialog(const std::u16string&, const std::u16string&, std::u16string&) override { return false; }
+  operator WindowHost&() { return host_; }  // NOLINT: used where a host is expected
+
+ private:
+  NullSystem desktop_;
+  NullWindowHost host_{desktop_};
 };
 
 // The range argument is the direction: 1 clockwise, 0 counter-clockwise.

@@ -1,5 +1,6 @@
 #include "skin/SkinnedWindow.h"
 
+#include "base/FilePath.h"
 #include "settings/AppConfig.h"
 
 namespace aurivo {
@@ -24,6 +25,8 @@ Outcome LoadPictureInto(SkinnedWindow& window, const std::u16string& path, Contr
     return PlatformError{ErrorKind::kPictureLoad, u"Cannot load the picture " + path + u": " + reason};
   }
   SetPicture(image, std::move(picture));
+  const std::size_t separator = FindLastSeparator(path);
+  image.pictureFile = separator == std::u16string::npos ? path : path.substr(separator + 1);
   return {};
 }
 

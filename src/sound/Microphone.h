@@ -46,6 +46,8 @@ class Microphone {
   Microphone(MicEndpoint& system, int windowsVersionClass) : system_(system), versionClass_(windowsVersionClass) {}
 
   bool UsesCoreAudio() const { return versionClass_ == 6; }
+  // The version class is known only once start-up has asked the system.
+  void SetWindowsVersionClass(int windowsVersionClass) { versionClass_ = windowsVersionClass; }
 
   // Looks the endpoint up and holds it until DropEndpoint; true when found.
   bool HoldEndpoint(std::uint16_t vendorId, std::uint16_t productId);

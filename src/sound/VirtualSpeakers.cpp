@@ -134,15 +134,21 @@ std::uint32_t ResetSpeakerLayout(SoundContext& context) {
   return SendLayoutFromPictures(context, context.settings.SpeakerPolar);
 }
 
-void RotateSpeakers(SoundContext& context, int direction) {
-  const SkinGeometry& field = context.window.skin.geometry;
-  const double step = direction == 1 ? kRotationStep : -kRotationStep;
+void PlaceSpeakers(SkinnedWindow& window, const SpeakerPolarTable& polar, double scale) {
+  const SkinGeometry& field = window.skin.geometry;
   for (std::size_t i = 0; i < kSpeakerCount; ++i) {
-    SpeakerPolarRecord& record = context.settings.SpeakerPolar[i];
-    const double angle = record.Angle;
-    Place(context.window[kSpeakerPictures[i]], field.VirtualCenterX + std::cos(angle) * record.Distance,
-          field.VirtualCenterY - std::sin(angle) * record.Distance);
-    record.Angle = static_cast<float>(angle + step);
+    const double angle = polar[i].Angle;
+    const double distance = polar[i].Distance * scale;
+    Place(window[kSpeakerPictures[i]], field.VirtualCenterX + std::cos(angle) * distance,
+          field.VirtualCenterY - std::sin(angle) * distance);
+  }
+}
+
+void RotateSpeakers(SoundContext& context, int direction) {
+  PlaceSpeakers(context.window, context.settings.SpeakerPolar, 1.0);
+  const double step = direction == 1 ? kRotationStep : -kRotationStep;
+  for (SpeakerPolarRecord& record : context.settings.SpeakerPolar) {
+    record.Angle = static_cast<float>(static_cast<double>(record.Angle) + step);
   }
 }
 

@@ -43,6 +43,11 @@ void ComputeSpeakerLayout(SkinnedWindow& window, SpeakerPolarTable& polar, Speak
 // stay. Returns the driver channel's code.
 std::uint32_t ResetSpeakerLayout(SoundContext& context);
 
+// Places every picture at its record's angle and at its distance times
+// scale from the field's centre (a new skin's field scales the distances
+// by the ratio of the radii; the records do not change).
+void PlaceSpeakers(SkinnedWindow& window, const SpeakerPolarTable& polar, double scale);
+
 // Places every picture from its SpeakerPolar record, then moves each
 // record's angle one step: up for direction 1, down otherwise. Places come
 // from the records, never from the last truncated place, so the field does

@@ -53,6 +53,7 @@ struct Control {
   // Pictures: the file's picture, or none while the control shows its
   // built-in picture, which has the size the layout gives the control.
   std::shared_ptr<const Picture> picture;
+  std::u16string pictureFile;  // the name of the file last loaded, "" for none
   int builtInWidth = 0;
   int builtInHeight = 0;
   bool Stretch = false;      // the picture fills the control's size
@@ -66,6 +67,7 @@ struct Control {
   bool WordWrap = false;
   bool LeftToRight = false;  // reading order set explicitly to left-to-right
   std::vector<std::u16string> Items;  // list box lines
+  bool Checked = false;               // the check box's tick
 
   Handler OnClick = Handler::kNone;
   Handler OnMouseDown = Handler::kNone;

@@ -202,7 +202,7 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
     EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), c.saved);
   }
   ASSERT_FALSE(fixture_.host.dialogs.empty());
-  EXPECT_EQ(fixture_.host.dialogs[0].kind, u"save");
+  EXPECT_TRUE(fixture_.host.dialogs[0].save);
   EXPECT_EQ(fixture_.host.dialogs[0].filter, u"INI (*.ini)|*.ini");
   EXPECT_EQ(fixture_.host.dialogs[0].fileName, u"AudioSetting.ini");
 

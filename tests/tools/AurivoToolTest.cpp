@@ -25,7 +25,7 @@ class AurivoTool : public ::testing::Test {
   Outcome Run(std::vector<std::u16string> arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    Services services{*profiles_, *folders_, *cipher_};
+    Services services{*profiles_, *folders_, *cipher_, *pictures_};
     const int status = RunTool(arguments, out, err, services);
     return {status, out.str(), err.str()};
   }
@@ -34,6 +34,7 @@ class AurivoTool : public ::testing::Test {
   std::unique_ptr<ProfileStore> profiles_ = MakeProfileStore();
   std::unique_ptr<Folders> folders_ = MakeFolders();
   std::unique_ptr<DesCipher> cipher_ = MakeDesCipher();
+  std::unique_ptr<Pictures> pictures_ = MakePictures();
 };
 
 TEST_F(AurivoTool, IniDumpPrintsSectionsAndEscapedEntries) {

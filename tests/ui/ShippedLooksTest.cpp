@@ -85,7 +85,7 @@ TEST_F(ShippedLooks, EveryLanguageHasEveryCaption) {
   const int count = BuildLanguageMenu(*store_, *folders_, host_, window_.ProgramConfig(), root, u"English",
                                       window_.languageMenu, listBox);
   ASSERT_GE(count, 3);
-  for (const char16_t* required : {u"English", u"German", u"Chinese"}) {
+  for (const char16_t* required : {u"English", u"German", u"Zhongwen"}) {
     EXPECT_NE(std::find(listBox.Items.begin(), listBox.Items.end(), required), listBox.Items.end());
   }
   for (std::size_t i = 0; i < listBox.Items.size(); ++i) {

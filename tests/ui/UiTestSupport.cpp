@@ -9,21 +9,6 @@
 
 namespace aurivo::test {
 
-TextExtent FakeHost::MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) {
-  int characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    ++characters;
-  }
-  const int charHeight = std::abs(font.height);
-  const int width = characters * charHeight / 2;
-  if (wrapWidth > 0 && width > wrapWidth) {
-    const int lines = (width + wrapWidth - 1) / wrapWidth;
-    return {wrapWidth, lines * (charHeight + 3)};
-  }
-  return {width, charHeight + 3};
-}
-
 std::string SolidBitmap(int width, int height, std::uint32_t rgb) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
   const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);

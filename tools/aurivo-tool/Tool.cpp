@@ -1,5 +1,7 @@
 #include "Tool.h"
 
+#include "Scenario.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -25,7 +27,9 @@ constexpr std::string_view kUsage =
     "  devlist-sign PATTERN                a signed entry for the supported-device list\n"
     "  profile-get FILE SECTION KEY        one value, as the program reads it\n"
     "  profile-set FILE SECTION KEY VALUE  write one value\n"
-    "  config [PROGRAM_FOLDER]             the configuration the program finds\n";
+    "  config [PROGRAM_FOLDER]             the configuration the program finds\n"
+    "  scenario SCRIPT [--program-folder DIR] [--appdata DIR] [--userprofile DIR]\n"
+    "                                      run the program headless on the simulated codec\n";
 
 std::string Utf8(const std::u16string& text) { return ToUtf8(text); }
 
@@ -229,6 +233,7 @@ int RunTool(const std::vector<std::u16string>& arguments, std::ostream& out, std
   if (command == u"profile-get") return ProfileGet(rest, out, err, services);
   if (command == u"profile-set") return ProfileSet(rest, err, services);
   if (command == u"config") return Config(rest, out, err, services);
+  if (command == u"scenario") return RunScenario(rest, out, err, services);
   if (command == u"--help" || command == u"-h" || command == u"help") {
     out << kUsage;
     return kExitOk;

@@ -9,6 +9,7 @@
 
 #include "platform/api/DesCipher.h"
 #include "platform/api/Folders.h"
+#include "platform/api/Pictures.h"
 #include "platform/api/ProfileStore.h"
 
 namespace aurivo::tool {
@@ -17,6 +18,7 @@ struct Services {
   ProfileStore& profiles;
   Folders& folders;
   DesCipher& cipher;
+  Pictures& pictures;
 };
 
 // Exit statuses.

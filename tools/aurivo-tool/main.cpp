@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
   auto profiles = aurivo::MakeProfileStore();
   auto folders = aurivo::MakeFolders();
   auto cipher = aurivo::MakeDesCipher();
-  aurivo::tool::Services services{*profiles, *folders, *cipher};
+  auto pictures = aurivo::MakePictures();
+  aurivo::tool::Services services{*profiles, *folders, *cipher, *pictures};
   std::vector<std::u16string> arguments = aurivo::CommandLineArguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
   const int status = aurivo::tool::RunTool(arguments, std::cout, std::cerr, services);

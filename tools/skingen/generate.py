@@ -748,7 +748,7 @@ TEXTS = {
         "Label7ch1Enable": "7.1 an", "LabelVirtualClockwise": "Rechtsdreh.", "LabelVirtualCounterclockwise": "Linksdreh.",
         "Label7ch1Reset": "Zurücks.",
         "LabelAbout": "Aurivo USB-Audio-Bedienfeld. Copyright Quorvane."},
-    "Chinese": {
+    "Zhongwen": {
         "LabelMenu1": "保存", "LabelMenu2": "载入", "LabelMenu3": "关于", "LabelPageEQ": "均衡器",
         "LabelPageEffect": "音效", "LabelPageMic": "麦克风", "LabelPageVirtual7ch1": "虚拟 7.1",
         "LabelActive": "设备已连接", "LabelUnactive": "未连接设备", "LabelSync": "同步",
@@ -763,7 +763,7 @@ TEXTS = {
         "LabelAbout": "Aurivo USB 音频控制面板。版权所有 Quorvane。"},
 }
 
-FONTS = {"English": ("Tahoma", 8), "German": ("Tahoma", 8), "Chinese": ("Microsoft YaHei", 9)}
+FONTS = {"English": ("Tahoma", 8), "German": ("Tahoma", 8), "Zhongwen": ("Microsoft YaHei", 9)}
 
 # colours as the program takes them: $00BBGGRR
 NORMAL = "$00E2D4C9"     # light slate
@@ -789,7 +789,7 @@ def language_file(language):
             if k == "LabelCompanyName":
                 fields[3:5] = ["Consolas", "18"]
             elif k == "LabelFeatures":
-                fields[3:5] = ["Consolas" if language != "Chinese" else font, "20"]
+                fields[3:5] = ["Consolas" if language != "Zhongwen" else font, "20"]
             elif k == "LabelActive":
                 fields[1] = "$0092D97C"
             elif k == "LabelUnactive":

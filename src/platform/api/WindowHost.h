@@ -3,8 +3,7 @@
 // tray icons and the tray menu's Language and Skin submenus.
 //
 // The form model (ui/) describes every control; a host draws it and
-// reports input back. Later work extends this interface with dialogs,
-// message boxes, the message loop and device notifications.
+// reports input back to the main window (see app/AudioMainForm.h).
 #pragma once
 
 #include <cstdint>
@@ -71,6 +70,27 @@ struct MenuItem {
 
 enum class TraySubmenu { kLanguage, kSkin };
 
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// The operating system's version record, as the version query answers it.
+struct OsVersion {
+  bool answered = false;  // false: the query was refused
+  std::uint32_t platformId = 0;  // 1 the Windows 9x family, 2 the NT family
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+};
+inline constexpr std::uint32_t kPlatformWindows9x = 1;
+inline constexpr std::uint32_t kPlatformNT = 2;
+
+enum class MessageIcon { kWarning, kError };
+
+struct Form;
+
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -102,6 +122,51 @@ class WindowHost {
   // The common Open dialog, likewise.
   virtual bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
                               std::u16string& path) = 0;
+
+  // A modal message box with one OK button; returns when it is closed.
+  virtual void ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) = 0;
+  // Shows the About window modally, centred on the main window; returns
+  // when the user closes it.
+  virtual void ShowAboutWindow(const Form& about) = 0;
+  // The application's title (task bar, error boxes, finding a first copy).
+  virtual void SetApplicationTitle(const std::u16string& title) = 0;
+  // The text shown when the pointer rests on the tray icon.
+  virtual void SetTrayHint(const std::u16string& hint) = 0;
+
+  // Window states: only the tray icon left, minimised the ordinary way.
+  // The tray icon's double click restores the window by itself.
+  virtual void HideToTray() = 0;
+  virtual void Minimize() = 0;
+  // Lets the user move the window by dragging it, as by a caption bar.
+  virtual void StartWindowMove() = 0;
+  // Asks the event loop to close the main window; the loop then ends and
+  // the main window's destroy event runs.
+  virtual void CloseWindow() = 0;
+  // Runs the window messages that are waiting, then returns.
+  virtual void ProcessPendingMessages() = 0;
+  // Blocks the window thread for ms milliseconds.
+  virtual void Wait(unsigned ms) = 0;
+
+  // The pointer's position on the screen, and a screen point in the main
+  // window's client coordinates.
+  virtual ScreenPoint CursorPos() = 0;
+  virtual ScreenPoint ScreenToClient(ScreenPoint point) = 0;
+
+  // The id the system gives a registered window message of that name.
+  virtual std::uint32_t RegisterWindowMessage(const std::u16string& name) = 0;
+  // The single-instance mark: whether a copy holds a mark of that name
+  // already, and taking one for this copy (kept until the process ends;
+  // false when it could not be made).
+  virtual bool InstanceMarkExists(const std::u16string& name) = 0;
+  virtual bool CreateInstanceMark(const std::u16string& name) = 0;
+  // Restores and raises the first copy's window, found by the application
+  // title after this copy has cleared its own; false when none was found.
+  virtual bool RaiseFirstCopy(const std::u16string& title) = 0;
+  // Tells the platform not to show the main window (a second copy ends).
+  virtual void SuppressMainWindow() = 0;
+
+  // The version record of the running system.
+  virtual OsVersion QueryOsVersion() = 0;
 };
 
 }  // namespace aurivo

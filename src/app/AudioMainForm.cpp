@@ -1,0 +1,205 @@
+// The main window's frame: construction, the create, activation and
+// destroy events, the window's own buttons, and the routing of input,
+// timer, device and wave-in messages to the parts that handle them.
+#include "app/AudioMainForm.h"
+
+#include "base/WideText.h"
+#include "lang/Captions.h"
+#include "sound/Listen.h"
+#include "sound/Profiles.h"
+#include "sound/VirtualSpeakers.h"
+
+namespace aurivo {
+
+std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
+  if (!version.answered) return 0;
+  if (version.platformId == kPlatformWindows9x && version.major == 4) {
+    if (version.minor == 10) return 1;
+    if (version.minor == 90) return 3;
+    return 0;
+  }
+  if (version.platformId == kPlatformNT) {
+    if (version.major >= 6) return 6;
+    if (version.major == 5 && version.minor == 0) return 2;
+    if (version.major == 5 && version.minor == 1) return 4;
+  }
+  return 0;
+}
+
+TAudioMainForm::TAudioMainForm(PlatformServices& services)
+    : services_(services),
+      window_(services.store, services.folders, services.pictures, services.host),
+      driver_(services.driverPort),
+      microphone_(services.mic, 0),
+      meter_(services.waveIn) {}
+
+TAudioMainForm::~TAudioMainForm() = default;
+
+SoundContext TAudioMainForm::Sound() { return SoundContext{services_.hid, driver_, device_, settings_, window_}; }
+
+MicContext TAudioMainForm::Mic() { return MicContext{microphone_, meter_, device_, settings_, window_}; }
+
+ShownSettings TAudioMainForm::Shown() const {
+  ShownSettings shown;
+  shown.EqEnabled = static_cast<int>(settings_.EqEnabled);
+  shown.D3Enabled = static_cast<int>(settings_.D3Enabled);
+  shown.FbmOn = static_cast<int>(settings_.FbmOn);
+  shown.CurrentPreset = settings_.CurrentPreset;
+  shown.CurrentEffect = settings_.CurrentEffect;
+  shown.MicBoostOn = static_cast<int>(settings_.MicBoostOn);
+  shown.MicMuteOn = static_cast<int>(settings_.MicMuteOn);
+  shown.MicVolumePercent = static_cast<int>(settings_.MicVolumePercent);
+  shown.VirtualEnabled = static_cast<int>(settings_.VirtualEnabled);
+  shown.RotateClockwise = static_cast<int>(settings_.RotateClockwise);
+  shown.RotateCounterclockwise = static_cast<int>(settings_.RotateCounterclockwise);
+  shown.LedOn = settings_.LedOn;
+  shown.DeviceActive = device_.DeviceActive;
+  return shown;
+}
+
+void TAudioMainForm::ShowDeviceLabel(bool active) {
+  LABEL_TEXT_DEFINE& record = window_.MultiLanguage[active ? LabelKey::LabelActive : LabelKey::LabelUnactive];
+  ApplyLabelText(record, window_[MainControl::DeviceActiveLabel], true, window_.MultiLanguage.global(),
+                 services_.host, window_.vistaOrLater);
+}
+
+void TAudioMainForm::ShowError(const Outcome& outcome) {
+  if (outcome.ok()) return;
+  services_.host.ShowMessage(outcome.error().message, applicationTitle_, MessageIcon::kError);
+}
+
+// ---- Create, activate, destroy ----
+
+void TAudioMainForm::FormCreate() {
+  // The pointer hook is the host's: it calls HandleAppMessage for every
+  // left press, move and release before the control sees it.
+  WindowHost& host = services_.host;
+  if (host.InstanceMarkExists(applicationTitle_)) {
+    host.RaiseFirstCopy(applicationTitle_);
+    host.SuppressMainWindow();
+    host.CloseWindow();
+    return;
+  }
+  host.CreateInstanceMark(applicationTitle_);
+}
+
+void TAudioMainForm::FormActivate() { services_.host.HideToTray(); }
+
+void TAudioMainForm::FormDestroy() {
+  if (shutDownDone_) return;
+  shutDownDone_ = true;
+  ShutDown();
+}
+
+// ---- The window's own buttons and the tray menu ----
+
+void TAudioMainForm::FormMouseDown(MouseButton button) {
+  if (button == MouseButton::kLeft) {
+    services_.host.StartWindowMove();
+    services_.host.ProcessPendingMessages();
+  } else if (button == MouseButton::kRight) {
+    services_.host.CloseWindow();
+  }
+}
+
+void TAudioMainForm::CloseImageClick() { services_.host.HideToTray(); }
+
+void TAudioMainForm::MinimizeImageClick() { services_.host.Minimize(); }
+
+void TAudioMainForm::CloseMenuClick() { services_.host.CloseWindow(); }
+
+void TAudioMainForm::TimerTimer() {
+  SoundContext context = Sound();
+  OnRotationTick(context);
+}
+
+void TAudioMainForm::WndProc(std::uint32_t message) {
+  if (exitMessageId_ != 0 && message == exitMessageId_) services_.host.CloseWindow();
+}
+
+void TAudioMainForm::OnWaveData(std::uintptr_t token) {
+  MicContext context = Mic();
+  OnMicData(context, token);
+}
+
+// ---- Input routing ----
+
+void TAudioMainForm::MouseDown(Control* control, MouseButton button) {
+  if (button == MouseButton::kLeft) {
+    leftPressControl_ = control;
+  } else {
+    // Only a left press passes the hook; a warning it gave belongs to it.
+    pressWarned_ = false;
+  }
+  if (control == nullptr) {
+    FormMouseDown(button);
+    return;
+  }
+  RunHandler(control->OnMouseDown, control, button, true);
+}
+
+void TAudioMainForm::MouseUp(Control* control, MouseButton button) {
+  if (control != nullptr) RunHandler(control->OnMouseUp, control, button, false);
+  if (button != MouseButton::kLeft) return;
+  Control* pressed = leftPressControl_;
+  leftPressControl_ = nullptr;
+  if (control != nullptr && control == pressed) Click(*control);
+}
+
+void TAudioMainForm::Click(Control& control) { RunHandler(control.OnClick, &control, MouseButton::kLeft, false); }
+
+void TAudioMainForm::RunHandler(Handler handler, Control* control, MouseButton button, bool press) {
+  (void)press;
+  SoundContext sound = Sound();
+  switch (handler) {
+    case Handler::kNone:
+      return;
+    case Handler::kFormMouseDown:
+      FormMouseDown(button);
+      return;
+    case Handler::kCloseImageClick:
+      CloseImageClick();
+      return;
+    case Handler::kMinimizeImageClick:
+      MinimizeImageClick();
+      return;
+    case Handler::kOnImageMouseDown:
+      ShowError(OnImageMouseDown(*control));
+      return;
+    case Handler::kOnImageMouseUp:
+      ShowError(OnImageMouseUp(*control));
+      return;
+    case Handler::kOnLabelMouseDown:
+      OnLabelMouseDown(*control);
+      return;
+    case Handler::kOnLabelMouseUp:
+      OnLabelMouseUp(*control);
+      return;
+    case Handler::kOnLabelPageMouseDown:
+      OnLabelPageMouseDown(*control);
+      return;
+    case Handler::kEQResetImageClick:
+    case Handler::kEQResetLabelClick:
+      ShowError(ResetEq(sound));
+      return;
+    case Handler::kD3ResetImageClick:
+    case Handler::kD3ResetLabelClick:
+      ShowError(Reset3D(sound));
+      return;
+    case Handler::kVirtualResetImageClick:
+    case Handler::kVirtualResetLabelClick:
+      ResetSpeakerLayout(sound);
+      return;
+    case Handler::kListenToDeviceCheckBoxClick: {
+      // The box ticks itself on its click; the endpoints follow it and the
+      // audio service is restarted so that it reads them.
+      control->Checked = !control->Checked;
+      SetListenProperties(services_.listen, control->Checked, device_.vendorId, device_.productId);
+      RestartAudioService(services_.listen);
+      services_.host.Wait(300);
+      return;
+    }
+  }
+}
+
+}  // namespace aurivo

@@ -1,0 +1,203 @@
+// The main window: the owner of every object and all state of the program
+// for the whole run, and the composition of its parts. A host (the Win32
+// window, the headless host of the tests and the scenario runner) builds
+// the platform services, constructs the window, and feeds it the events of
+// its event loop through the public calls below, on one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/DeviceDiscovery.h"
+#include "device/DriverChannel.h"
+#include "platform/api/AudioDevices.h"
+#include "platform/api/DesCipher.h"
+#include "platform/api/DeviceNotifications.h"
+#include "platform/api/DriverPort.h"
+#include "platform/api/Folders.h"
+#include "platform/api/HidBus.h"
+#include "platform/api/ListenSwitch.h"
+#include "platform/api/MicEndpoint.h"
+#include "platform/api/Pictures.h"
+#include "platform/api/ProfileStore.h"
+#include "platform/api/WaveIn.h"
+#include "platform/api/WindowHost.h"
+#include "settings/ApplicationFolders.h"
+#include "skin/SkinnedWindow.h"
+#include "sound/CodecCommands.h"
+#include "sound/LevelMeter.h"
+#include "sound/MicPage.h"
+#include "sound/Microphone.h"
+#include "sound/SoundSettings.h"
+#include "ui/Outcome.h"
+
+namespace aurivo {
+
+// The services of the system the window runs on.
+struct PlatformServices {
+  ProfileStore& store;
+  Folders& folders;
+  DesCipher& cipher;
+  Pictures& pictures;
+  WindowHost& host;
+  DeviceNotifications& notifications;
+  HidBus& hid;
+  DriverPort& driverPort;
+  AudioDevices& audio;
+  MicEndpoint& mic;
+  WaveIn& waveIn;
+  ListenSwitch& listen;
+};
+
+// The registered message another program broadcasts to close this one.
+inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
+
+// One byte naming the running Windows: 0 unknown (NT 5.2 included), 1 the
+// 9x family 4.10, 2 NT 5.0, 3 the 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
+std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
+
+enum class MouseButton { kLeft, kRight, kMiddle };
+
+// The pointer messages the application-wide hook sees.
+enum class PointerMessage { kLeftPress, kMove, kLeftRelease };
+
+// Device-change events and the broadcast record of a device interface.
+inline constexpr std::uint32_t kDeviceArrival = 0x8000;
+inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;
+inline constexpr std::uint32_t kDeviceTypeInterface = 5;
+// The interface class GUIDs in their registry form, lower case.
+inline constexpr char16_t kHidInterfaceClass[] = u"{4d1e55b2-f16f-11cf-88cb-001111000030}";
+inline constexpr char16_t kAudioInterfaceClass[] = u"{6994ad04-93ef-11d0-a3cc-00a0c9223196}";
+
+struct DeviceBroadcast {
+  std::uint32_t deviceType = 0;
+  std::u16string classGuid;  // "{...}", compared without regard to case
+  std::u16string devicePath;
+};
+
+// The slider drags and icon moves of the pointer hook.
+enum DragKindValue : std::int32_t { kDragNone = 0, kDragEqBand = 1, kDragMic = 2, kDragFree = 3, kDrag3D = 4 };
+
+struct DragState {
+  std::uint8_t DragActive = 0;
+  ScreenPoint DragStartCursor;
+  Control* DragControl = nullptr;
+  std::int32_t DragStartLeft = 0;
+  std::int32_t DragStartTop = 0;
+  std::int32_t DragKind = kDragNone;
+};
+
+class TAudioMainForm {
+ public:
+  explicit TAudioMainForm(PlatformServices& services);
+  ~TAudioMainForm();
+  TAudioMainForm(const TAudioMainForm&) = delete;
+  TAudioMainForm& operator=(const TAudioMainForm&) = delete;
+
+  // The start-up order; an error ends the program before the window is
+  // created (the caller shows it in the error box and runs no shut-down).
+  Outcome StartUp();
+  // The create event: the pointer hook and the single-instance rule. A
+  // second copy raises the first one and asks the host to close.
+  void FormCreate();
+  // The activation event: the application goes to the tray.
+  void FormActivate();
+  // The destroy event: the shut-down order.
+  void FormDestroy();
+
+  // A mouse button pressed or released on a control (nullptr: on the
+  // window itself), after the hook. A left release on the control the left
+  // press was on is a click and fires its click event.
+  void MouseDown(Control* control, MouseButton button);
+  void MouseUp(Control* control, MouseButton button);
+  // The application-wide pointer hook; the host runs it for every left
+  // press, move and left release before the message reaches its control.
+  void HandleAppMessage(PointerMessage message);
+
+  // Tray menu picks and the timer.
+  void LanguageMenuClick(int index);
+  void SkinMenuClick(int index);
+  void CloseMenuClick();
+  void TimerTimer();
+  // Every window message id the host does not handle itself (the exit
+  // message closes the window).
+  void WndProc(std::uint32_t message);
+  // Device-change messages and filled wave-in buffers.
+  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast);
+  void OnWaveData(std::uintptr_t token);
+
+  // For hosts and the scenario runner.
+  Form& form() { return window_.form; }
+  SkinnedWindow& window() { return window_; }
+  const SoundSettings& settings() const { return settings_; }
+  const ActiveDevice& device() const { return device_; }
+  int currentPage() const { return window_.currentPage; }
+  const std::u16string& applicationTitle() const { return applicationTitle_; }
+  const std::u16string& programFolder() const { return window_.programFolder; }
+  const DragState& drag() const { return drag_; }
+
+ private:
+  SoundContext Sound();
+  MicContext Mic();
+  ShownSettings Shown() const;
+  void ShowDeviceLabel(bool active);
+  // Shows an error that ended a handler in the platform's error box.
+  void ShowError(const Outcome& outcome);
+
+  // Frame.
+  void FormMouseDown(MouseButton button);
+  void CloseImageClick();
+  void MinimizeImageClick();
+  void Click(Control& control);
+  void RunHandler(Handler handler, Control* control, MouseButton button, bool press);
+
+  // Start-up, hot-plug and shut-down.
+  Outcome RunStartUp();
+  Outcome LoadSkinAndLanguageMenus();
+  void RefreshMicrophone();
+  void OnDeviceArrival(const DeviceBroadcast& broadcast);
+  void OnDeviceRemoval(const DeviceBroadcast& broadcast);
+  void ShutDown();
+  void ShutDownCodec();
+
+  // Control interaction.
+  Outcome OnImageMouseDown(Control& sender);
+  Outcome OnImageMouseUp(Control& sender);
+  void OnLabelMouseDown(Control& sender);
+  void OnLabelMouseUp(Control& sender);
+  void OnLabelPageMouseDown(Control& sender);
+  Outcome CycleCouplingMode(int tag, int& mode);
+  void Couple3DSliders(const std::u16string& name, int top);
+  void PointerPress();
+  void PointerMove();
+  void PointerRelease();
+  void BandSequence(int sliderTag);
+  void OnMicTrackSet(int top);
+  // The no-device warning; at most one for a single left press.
+  void DeviceWarning();
+  void ShowAbout();
+
+  PlatformServices& services_;
+  // Owned members, constructed in this order and destroyed in reverse.
+  _APPLICATION_FOLDER_PATH applicationFolders_;
+  SkinnedWindow window_;
+  DriverChannel driver_;
+  ActiveDevice device_;
+  SoundSettings settings_;
+  Microphone microphone_;
+  LevelMeter meter_;
+
+  std::uint32_t exitMessageId_ = 0;
+  std::uint8_t WindowsVersionClass = 0;
+  std::u16string perUserFolder_;
+  std::u16string applicationTitle_;
+  DragState drag_;
+  // The control the left button went down on, for the click on release.
+  Control* leftPressControl_ = nullptr;
+  // A device warning was shown for the left press under way.
+  bool pressWarned_ = false;
+  bool shutDownDone_ = false;
+};
+
+}  // namespace aurivo

@@ -1,0 +1,236 @@
+// The three sequences that tie the parts together: start-up (run once,
+// before the window is created), hot-plug (every device-change message)
+// and shut-down (the destroy event).
+#include <cstdint>
+
+#include "app/AudioMainForm.h"
+#include "base/FilePath.h"
+#include "base/WideText.h"
+#include "device/HidChannel.h"
+#include "lang/Captions.h"
+#include "lang/Language.h"
+#include "settings/AppConfig.h"
+#include "skin/SkinApplication.h"
+#include "skin/SkinDescription.h"
+#include "sound/Profiles.h"
+#include "sound/VirtualSpeakers.h"
+
+namespace aurivo {
+
+namespace {
+
+std::u16string FolderOf(const std::u16string& path) {
+  const std::size_t separator = FindLastSeparator(path);
+  if (separator == std::u16string::npos) return {};
+  return path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+Outcome TAudioMainForm::StartUp() { return RunStartUp(); }
+
+Outcome TAudioMainForm::RunStartUp() {
+  Folders& folders = services_.folders;
+  ProfileStore& store = services_.store;
+  WindowHost& host = services_.host;
+
+  const std::u16string exePath = folders.ExecutablePath();
+  window_.programFolder = FolderOf(exePath);
+  exitMessageId_ = host.RegisterWindowMessage(kExitMessageName);
+  WindowsVersionClass = ClassifyWindowsVersion(host.QueryOsVersion());
+  microphone_.SetWindowsVersionClass(WindowsVersionClass);
+  window_.vistaOrLater = WindowsVersionClass == 6;
+  FillApplicationFolders(store, folders, kConfigFileName, exePath, applicationFolders_);
+  window_.SkinFolderName = applicationFolders_.SkinFolderName;
+  window_.LanguageFolderName = applicationFolders_.LanguageFolderName;
+
+  // Start values (the device's IDs stay at the built-in pair until found).
+  device_ = ActiveDevice{};
+  settings_ = SoundSettings{};
+  window_.currentPage = 1;
+  window_.AlphaMode = -1;
+  window_.BetaMode = -1;
+  drag_ = DragState{};
+
+  perUserFolder_ = applicationFolders_.InstallFolderName;
+  UserChoices choices;
+  ReadUserChoices(store, folders, UserConfigPath(folders, perUserFolder_), choices);
+  window_.currentLanguage = choices.language;
+  window_.currentSkin = choices.skin;
+
+  const std::u16string programConfig = window_.ProgramConfig();
+  if (Outcome icons = LoadApplicationIcons(host, window_.programFolder + applicationFolders_.InstallIconFileName);
+      !icons.ok()) {
+    return icons;
+  }
+  host.SetTrayHint(ReadConfigText(store, programConfig, kTrayIconHintKey));
+  applicationTitle_ = applicationFolders_.InstallAppTitle;
+  host.SetApplicationTitle(applicationTitle_);
+  window_.OldVersion = ReadConfigInt(store, programConfig, kOldVersionKey);
+
+  if (Outcome menus = LoadSkinAndLanguageMenus(); !menus.ok()) return menus;
+
+  LoadLanguageFile(store, LanguageRootFolder(window_.programFolder, window_.LanguageFolderName),
+                   window_.currentLanguage, window_.OldVersion, window_.MultiLanguage);
+  ApplyCaptions(window_, Shown());
+
+  int regionCut = 0;
+  if (!ReadConfigIntStrict(store, programConfig, kRegionCutKey, regionCut)) {
+    return IntegerConversionError(ReadConfigText(store, programConfig, kRegionCutKey));
+  }
+  if (regionCut != 0) {
+    if (Outcome region = ApplyWindowRegion(window_, RegionFilePath(window_)); !region.ok()) return region;
+  }
+  if (Outcome loaded = LoadSkinDescription(store, window_.CurrentSkinFolder() + u"SkinSetting.ini",
+                                           window_.OldVersion, window_.skin);
+      !loaded.ok()) {
+    return loaded;
+  }
+  if (Outcome applied = ApplySkin(window_, Shown()); !applied.ok()) return applied;
+  ApplyCaptions(window_, Shown());
+
+  const bool opened = OpenDevice(device_, services_.hid, driver_,
+                                 FindDevice(services_.audio, services_.cipher, window_.programFolder));
+  ShowDeviceLabel(opened);
+
+  SoundContext sound = Sound();
+  if (Outcome presets = InitEqPresets(sound); !presets.ok()) return presets;
+  Init3D(sound);
+  if (Outcome effects = InitEffects(sound); !effects.ok()) return effects;
+
+  SpeakerValues values{};
+  ComputeSpeakerLayout(window_, settings_.SpeakerPolar, values);
+  std::uint32_t driverState = 0;
+  driver_.QueryDriverState(driverState);
+  driver_.SendSpeakerLayout(0, values);
+  std::uint32_t driverValue = 0;
+  driver_.QueryDriverValue(0, driverValue);
+
+  settings_.MicBoostOn = 0;
+  settings_.MicMuteOn = 0;
+  window_[MainControl::MicProgressImage].Width = 0;
+  RefreshMicrophone();
+
+  ResetSpeakerLayout(sound);
+  RegisterDeviceNotifications(services_.notifications);
+  if (Outcome profile = LoadLastProfile(sound, perUserFolder_); !profile.ok()) return profile;
+  microphone_.DropEndpoint();
+  ShowPage(window_, Shown(), 1);
+  return {};
+}
+
+// Builds both tray submenus. An empty or unknown choice falls back to the
+// first listed skin or language, so a fresh install (no user configuration
+// yet) starts with what is shipped. A missing root folder is named in the
+// error that ends start-up.
+Outcome TAudioMainForm::LoadSkinAndLanguageMenus() {
+  const std::u16string languageRoot = LanguageRootFolder(window_.programFolder, window_.LanguageFolderName);
+  const std::u16string skinRoot = SkinRootFolder(window_.programFolder, window_.SkinFolderName);
+  window_.languageCount =
+      BuildLanguageMenu(services_.store, services_.folders, services_.host, window_.ProgramConfig(), languageRoot,
+                        window_.currentLanguage, window_.languageMenu, window_[MainControl::ListBoxLanguageMap]);
+  window_.currentLanguage = CheckedLanguageFolder(window_.languageMenu, window_[MainControl::ListBoxLanguageMap]);
+  if (Outcome skins = BuildSkinMenu(services_.folders, services_.host, skinRoot, window_.currentSkin,
+                                    window_.skinMenu, window_.SkinCount);
+      !skins.ok()) {
+    return skins;
+  }
+  for (const MenuItem& item : window_.skinMenu) {
+    if (item.checked) {
+      window_.currentSkin = item.caption.substr(0, kNameFieldChars);
+      break;
+    }
+  }
+  if (!services_.folders.FolderExists(languageRoot)) {
+    return PlatformError{ErrorKind::kFolderMissing, u"The language folder " + languageRoot + u" does not exist"};
+  }
+  return {};
+}
+
+// Looks the microphone's endpoint up and reads its volume, mute and boost
+// into the Mic page, with the meter briefly running as the endpoint
+// expects; before Vista the mixer path needs no endpoint.
+void TAudioMainForm::RefreshMicrophone() {
+  const bool found = microphone_.HoldEndpoint(device_.vendorId, device_.productId);
+  if (!found && WindowsVersionClass == 6) return;
+  meter_.StartMicMeter();
+  MicContext mic = Mic();
+  ShowError(RefreshMicControls(mic));
+  meter_.StopMicMeter();
+}
+
+// ---- Hot-plug ----
+
+void TAudioMainForm::OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
+  if (broadcast.deviceType == kDeviceTypeInterface) {
+    if (event == kDeviceArrival) {
+      OnDeviceArrival(broadcast);
+    } else if (event == kDeviceRemoveComplete) {
+      OnDeviceRemoval(broadcast);
+    }
+  }
+  services_.host.ProcessPendingMessages();
+}
+
+void TAudioMainForm::OnDeviceArrival(const DeviceBroadcast& broadcast) {
+  if (device_.presence) return;
+  if (!EqualsIgnoreCase(broadcast.classGuid, kHidInterfaceClass)) return;
+  const std::u16string hardwareId = FindDevice(services_.audio, services_.cipher, window_.programFolder);
+  if (hardwareId.empty()) return;
+  const bool opened = OpenDevice(device_, services_.hid, driver_, hardwareId);
+  ShowDeviceLabel(opened);
+  SoundContext sound = Sound();
+  if (opened) ApplyLed(sound, settings_.LedOn);
+  if (device_.DeviceActive != 1) return;
+  services_.host.Wait(100);
+  RefreshMicrophone();
+  std::uint32_t driverState = 0;
+  driver_.QueryDriverState(driverState);
+  driver_.SendSpeakerLayout(0, SpeakerValues{});
+  std::uint32_t driverValue = 0;
+  driver_.QueryDriverValue(0, driverValue);
+}
+
+void TAudioMainForm::OnDeviceRemoval(const DeviceBroadcast& broadcast) {
+  if (!EqualsIgnoreCase(broadcast.classGuid, kHidInterfaceClass)) return;
+  const ForgetResult forgotten = ForgetDevice(device_, broadcast.devicePath);
+  if (!forgotten.wasDeviceInUse) return;
+  ShowDeviceLabel(false);
+  if (forgotten.handleWasOpen) {
+    meter_.StopMicMeter();
+    microphone_.DropEndpoint();
+  }
+}
+
+// ---- Shut-down ----
+
+void TAudioMainForm::ShutDown() {
+  SoundContext sound = Sound();
+  SaveLastProfile(sound, perUserFolder_);
+  ShutDownCodec();
+}
+
+// Leaves the codec flat and bypassed with 3D and processing off, the room
+// effect and the virtual 7.1 off in the driver. The pictures follow the
+// reset too; one that cannot be loaded does not keep the codec from it.
+void TAudioMainForm::ShutDownCodec() {
+  SoundContext sound = Sound();
+  (void)ResetEq(sound);
+  ApplyEqEnable(sound, 0);
+  ApplyProcessingEnable(sound, 0);
+  (void)Reset3D(sound);
+  ApplyFbm(sound, 1);
+  ApplyEq3DFlag(sound, 0);
+  Apply3DEnable(sound, 0);
+  std::unique_ptr<HidDevice> codec = OpenHidDevice(services_.hid, device_.vendorId, device_.productId);
+  if (!codec) return;
+  WriteCodecRegister(*codec, kDspControl, 0x00);
+  driver_.SendRoomEffect(0);
+  settings_.VirtualEnabled = 0;
+  ResetSpeakerLayout(sound);
+  SendIdleReport(*codec);
+  codec.reset();
+  device_.presence.reset();
+}
+
+}  // namespace aurivo

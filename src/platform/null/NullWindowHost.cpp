@@ -1,0 +1,109 @@
+#include "platform/null/NullWindowHost.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "base/FilePath.h"
+#include "ui/Form.h"
+
+namespace aurivo {
+
+std::uint32_t NullSystem::RegisterMessage(const std::u16string& name) {
+  // Registered messages take ids from 0xC000 up, one per name.
+  auto [entry, added] = messages_.try_emplace(name, 0xC000u + static_cast<std::uint32_t>(messages_.size()));
+  return entry->second;
+}
+
+void NullSystem::RemoveWindow(NullWindowHost* host) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), host), windows_.end());
+}
+
+NullWindowHost::NullWindowHost(NullSystem& system) : system_(system) { system_.AddWindow(this); }
+
+NullWindowHost::~NullWindowHost() {
+  // The marks and the window go with the process.
+  for (const std::u16string& mark : ownMarks_) system_.RemoveMark(mark);
+  system_.RemoveWindow(this);
+}
+
+TextExtent NullWindowHost::MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    ++characters;
+  }
+  const int charHeight = std::abs(font.height);
+  const int width = characters * charHeight / 2;
+  if (wrapWidth > 0 && width > wrapWidth) {
+    const int lines = (width + wrapWidth - 1) / wrapWidth;
+    return {wrapWidth, lines * (charHeight + 3)};
+  }
+  return {width, charHeight + 3};
+}
+
+namespace {
+
+// An icon file as the system would take it: the icon directory header
+// (reserved 0, type 1, at least one image).
+bool LooksLikeIcon(const std::u16string& path) {
+  std::ifstream file(ToFsPath(path), std::ios::binary);
+  unsigned char header[6] = {};
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  return header[0] == 0 && header[1] == 0 && header[2] == 1 && header[3] == 0 && (header[4] | header[5]) != 0;
+}
+
+}  // namespace
+
+std::uint32_t NullWindowHost::SetApplicationIcon(const std::u16string& path) {
+  applicationIcon = path;
+  return LooksLikeIcon(path) ? 0 : 1;
+}
+
+std::uint32_t NullWindowHost::SetTrayIcon(const std::u16string& path) {
+  trayIcon = path;
+  return LooksLikeIcon(path) ? 0 : 1;
+}
+
+bool NullWindowHost::Answer(std::u16string& path) {
+  if (dialogAnswers.empty()) return false;
+  std::optional<std::u16string> answer = std::move(dialogAnswers.front());
+  dialogAnswers.pop_front();
+  if (!answer) return false;
+  path = std::move(*answer);
+  return true;
+}
+
+bool NullWindowHost::ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                                    const std::u16string& fileName, std::u16string& path) {
+  dialogs.push_back({true, initialFolder, filter, fileName});
+  return Answer(path);
+}
+
+bool NullWindowHost::ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                                    std::u16string& path) {
+  dialogs.push_back({false, initialFolder, filter, u""});
+  return Answer(path);
+}
+
+void NullWindowHost::ShowAboutWindow(const Form& about) {
+  boxes.push_back({ShownBox::Kind::kAbout, about.Caption, u"", MessageIcon::kWarning});
+}
+
+bool NullWindowHost::CreateInstanceMark(const std::u16string& name) {
+  system_.AddMark(name);
+  ownMarks_.insert(name);
+  return true;
+}
+
+bool NullWindowHost::RaiseFirstCopy(const std::u16string& title) {
+  for (NullWindowHost* other : system_.windows()) {
+    if (other != this && other->applicationTitle == title) {
+      other->state = WindowState::kShown;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace aurivo
