@@ -14,6 +14,7 @@
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "platform/null/NullWindowHost.h"
+#include "platform/null/RedirectedFolders.h"
 #include "platform/sim/SimAudio.h"
 #include "platform/sim/SimCodec.h"
 #include "sound/SoundSettings.h"
@@ -55,37 +56,6 @@ class RunFolder {
 
  private:
   fs::path path_;
-};
-
-// The real folders, but the program runs from the program folder and sees
-// the run's %APPDATA% and %USERPROFILE%.
-class ScenarioFolders final : public Folders {
- public:
-  ScenarioFolders(Folders& real, std::u16string programFolder, std::u16string appData, std::u16string userProfile)
-      : real_(real),
-        programFolder_(std::move(programFolder)),
-        appData_(std::move(appData)),
-        userProfile_(std::move(userProfile)) {}
-
-  std::u16string ExecutablePath() override { return programFolder_ + u"Aurivo.exe"; }
-  std::u16string EnvironmentVariable(const std::u16string& name) override {
-    if (EqualsIgnoreCase(name, u"APPDATA")) return appData_;
-    if (EqualsIgnoreCase(name, u"USERPROFILE")) return userProfile_;
-    return real_.EnvironmentVariable(name);
-  }
-  std::u16string SpecialFolderPath(SpecialFolder folder) override { return real_.SpecialFolderPath(folder); }
-  std::u16string SystemDirectory() override { return real_.SystemDirectory(); }
-  bool IsWow64Process() override { return false; }
-  bool CreateFolder(const std::u16string& path) override { return real_.CreateFolder(path); }
-  bool FileExists(const std::u16string& path) override { return real_.FileExists(path); }
-  std::vector<std::u16string> SubFolders(const std::u16string& path) override { return real_.SubFolders(path); }
-  bool FolderExists(const std::u16string& path) override { return real_.FolderExists(path); }
-
- private:
-  Folders& real_;
-  std::u16string programFolder_;
-  std::u16string appData_;
-  std::u16string userProfile_;
 };
 
 // Everything a copy of the program uses besides its window host.
@@ -206,7 +176,7 @@ class Runner {
   std::u16string programFolder_;
   std::u16string appData_;
   std::u16string userProfile_;
-  ScenarioFolders folders_;
+  RedirectedFolders folders_;
 
   sim::SimCodec codec_;
   sim::SimAudio audio_{codec_};

@@ -1,0 +1,166 @@
+// The main window as a whole, on the headless host and the simulated
+// codec, over a copy of the shipped program folder.
+#include "app/AudioMainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "base/FilePath.h"
+#include "platform/Backends.h"
+#include "platform/null/NullWindowHost.h"
+#include "platform/null/RedirectedFolders.h"
+#include "platform/sim/SimAudio.h"
+#include "platform/sim/SimCodec.h"
+#include "skin/SkinSwitching.h"
+#include "sound/VirtualSpeakers.h"
+#include "support/TempDir.h"
+
+namespace aurivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ClassifyWindowsVersion, NamesTheKnownSystemsAndNothingElse) {
+  struct Case {
+    OsVersion version;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {{false, kPlatformNT, 10, 0}, 0},        // the query was refused
+      {{true, kPlatformWindows9x, 4, 10}, 1},  // 98
+      {{true, kPlatformNT, 5, 0}, 2},          // 2000
+      {{true, kPlatformWindows9x, 4, 90}, 3},  // Me
+      {{true, kPlatformNT, 5, 1}, 4},          // XP
+      {{true, kPlatformNT, 5, 2}, 0},          // Server 2003 is not listed
+      {{true, kPlatformNT, 6, 0}, 6},
+      {{true, kPlatformNT, 10, 0}, 6},
+      {{true, kPlatformWindows9x, 4, 0}, 0},   // 95
+      {{true, kPlatformNT, 4, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyWindowsVersion(c.version), c.expected)
+        << c.version.platformId << " " << c.version.major << "." << c.version.minor;
+  }
+}
+
+TEST(StripHotKeyMarks, DropsEachMarkAndKeepsTheCharacterAfterIt) {
+  EXPECT_EQ(StripHotKeyMarks(u"Graphite"), u"Graphite");
+  EXPECT_EQ(StripHotKeyMarks(u"&Graphite"), u"Graphite");
+  EXPECT_EQ(StripHotKeyMarks(u"Rock&&Roll"), u"Rock&Roll");
+  EXPECT_EQ(StripHotKeyMarks(u"R&o&ck"), u"Rock");
+  EXPECT_EQ(StripHotKeyMarks(u"Trailing&"), u"Trailing");
+  EXPECT_EQ(StripHotKeyMarks(u""), u"");
+}
+
+// The program started from a copy of data/ with an empty %APPDATA%.
+class MainWindow : public ::testing::Test {
+ protected:
+  MainWindow() {
+    fs::copy(AURIVO_DATA_DIR, dir_.path() / "program", fs::copy_options::recursive);
+    fs::create_directories(dir_.path() / "appdata");
+    codec_.Plug();
+  }
+
+  std::u16string Program(std::string_view relative) const {
+    return FromFsPath(dir_.path() / "program" / relative);
+  }
+  void Start() {
+    form_ = std::make_unique<TAudioMainForm>(services_);
+    const Outcome started = form_->StartUp();
+    ASSERT_TRUE(started.ok()) << ToUtf8(started.error().message);
+    form_->FormCreate();
+    form_->FormActivate();
+  }
+  int SkinIndex(const std::u16string& caption) const {
+    for (std::size_t i = 0; i < host_.skinMenu.size(); ++i) {
+      if (host_.skinMenu[i].caption == caption) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  test::TempDir dir_;
+  sim::SimCodec codec_;
+  sim::SimAudio audio_{codec_};
+  std::unique_ptr<HidBus> hid_ = codec_.MakeHidBus();
+  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
+  std::unique_ptr<AudioDevices> audioDevices_ = codec_.MakeAudioDevices();
+  std::unique_ptr<MicEndpoint> mic_ = audio_.MakeMicEndpoint();
+  std::unique_ptr<WaveIn> waveIn_ = audio_.MakeWaveIn();
+  std::unique_ptr<ListenSwitch> listen_ = audio_.MakeListenSwitch();
+  std::unique_ptr<ProfileStore> store_ = MakeProfileStore();
+  std::unique_ptr<Folders> realFolders_ = MakeFolders();
+  RedirectedFolders folders_{*realFolders_, FromFsPath(dir_.path() / "program") + u"/",
+                             FromFsPath(dir_.path() / "appdata"), FromFsPath(dir_.path())};
+  std::unique_ptr<DesCipher> cipher_ = MakeDesCipher();
+  std::unique_ptr<Pictures> pictures_ = MakePictures();
+  NullSystem desktop_;
+  NullWindowHost host_{desktop_};
+  PlatformServices services_{*store_, folders_, *cipher_, *pictures_, host_,  host_,
+                             *hid_,   *port_,   *audioDevices_, *mic_, *waveIn_, *listen_};
+  std::unique_ptr<TAudioMainForm> form_;
+};
+
+TEST_F(MainWindow, ASkinFolderGoneSinceTheMenuWasBuiltLeavesTheSkinInForce) {
+  Start();
+  const int porcelain = SkinIndex(u"Porcelain");
+  ASSERT_GE(porcelain, 0);
+  fs::remove_all(dir_.path() / "program" / "Skins" / "Porcelain");
+  const std::vector<MenuItem> menuBefore = host_.skinMenu;
+  const std::u16string backgroundBefore = form_->window()[MainControl::MainFormImage].pictureFile;
+
+  form_->SkinMenuClick(porcelain);
+
+  EXPECT_EQ(form_->window().currentSkin, u"Graphite");
+  EXPECT_EQ(host_.skinMenu, menuBefore);
+  EXPECT_EQ(form_->window()[MainControl::MainFormImage].pictureFile, backgroundBefore);
+  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_FALSE(fs::exists(dir_.path() / "appdata" / "Aurivo" / "AudioConfig.cfg"));
+}
+
+TEST_F(MainWindow, ASkinWithAWiderFieldPlacesTheSpeakersFartherOut) {
+  // Graphite's field has radius 100, Porcelain's 150, both centred at
+  // (580, 269).
+  store_->WriteString(Program("Skins/Graphite/SkinSetting.ini"), u"Virtual7ch1", u"VirtualCenter", u"580,269,100");
+  store_->WriteString(Program("Skins/Porcelain/SkinSetting.ini"), u"Virtual7ch1", u"VirtualCenter", u"580,269,150");
+  Start();
+  const SpeakerPolarTable polar = form_->settings().SpeakerPolar;
+  codec_.ClearWireLog();
+
+  form_->SkinMenuClick(SkinIndex(u"Porcelain"));
+
+  ASSERT_EQ(form_->window().currentSkin, u"Porcelain");
+  for (std::size_t i = 0; i < kSpeakerCount; ++i) {
+    const Control& speaker = form_->window()[kSpeakerPictures[i]];
+    const double expectedLeft = 580 + std::cos(static_cast<double>(polar[i].Angle)) * polar[i].Distance * 1.5;
+    const double expectedTop = 269 - std::sin(static_cast<double>(polar[i].Angle)) * polar[i].Distance * 1.5;
+    EXPECT_NEAR(speaker.Left, expectedLeft, 1.0) << i;
+    EXPECT_NEAR(speaker.Top, expectedTop, 1.0) << i;
+    // The stored distances stay those of the old field.
+    EXPECT_EQ(form_->settings().SpeakerPolar[i].Distance, polar[i].Distance) << i;
+  }
+  // Nothing reaches the device.
+  EXPECT_TRUE(codec_.wireLog().empty());
+}
+
+TEST_F(MainWindow, AConfigurationWithoutRegionCutEndsTheStartWithTheConversionError) {
+  store_->WriteString(Program("AudioConfig.cfg"), u"Skin", u"RegionCut", u"");
+  form_ = std::make_unique<TAudioMainForm>(services_);
+  const Outcome started = form_->StartUp();
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().message, u"'' is not a valid integer value");
+}
+
+TEST_F(MainWindow, AFreshUserStartsWithTheFirstListedSkinAndLanguage) {
+  Start();
+  EXPECT_EQ(form_->window().currentSkin, u"Graphite");
+  EXPECT_EQ(form_->window().currentLanguage, u"English");
+  ASSERT_FALSE(host_.skinMenu.empty());
+  EXPECT_TRUE(host_.skinMenu.front().checked);
+  EXPECT_EQ(form_->window()[MainControl::PageEQLabel].Caption, u"EQ");
+}
+
+}  // namespace
+}  // namespace aurivo
