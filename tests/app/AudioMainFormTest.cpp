@@ -12,8 +12,7 @@
 #include "platform/Backends.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/null/RedirectedFolders.h"
-#include "platform/sim/SimAudio.h"
-#include "platform/sim/SimCodec.h"
+#include "platform/sim/SimulatedDevices.h"
 #include "skin/SkinSwitching.h"
 #include "sound/VirtualSpeakers.h"
 #include "support/TempDir.h"
@@ -82,14 +81,8 @@ class MainWindow : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  sim::SimCodec codec_;
-  sim::SimAudio audio_{codec_};
-  std::unique_ptr<HidBus> hid_ = codec_.MakeHidBus();
-  std::unique_ptr<DriverPort> port_ = codec_.MakeDriverPort();
-  std::unique_ptr<AudioDevices> audioDevices_ = codec_.MakeAudioDevices();
-  std::unique_ptr<MicEndpoint> mic_ = audio_.MakeMicEndpoint();
-  std::unique_ptr<WaveIn> waveIn_ = audio_.MakeWaveIn();
-  std::unique_ptr<ListenSwitch> listen_ = audio_.MakeListenSwitch();
+  sim::SimulatedDevices devices_;
+  sim::SimCodec& codec_ = devices_.codec;
   std::unique_ptr<ProfileStore> store_ = MakeProfileStore();
   std::unique_ptr<Folders> realFolders_ = MakeFolders();
   RedirectedFolders folders_{*realFolders_, FromFsPath(dir_.path() / "program") + u"/",
@@ -98,8 +91,18 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<Pictures> pictures_ = MakePictures();
   NullSystem desktop_;
   NullWindowHost host_{desktop_};
-  PlatformServices services_{*store_, folders_, *cipher_, *pictures_, host_,  host_,
-                             *hid_,   *port_,   *audioDevices_, *mic_, *waveIn_, *listen_};
+  PlatformServices services_{*store_,
+                             folders_,
+                             *cipher_,
+                             *pictures_,
+                             host_,
+                             host_,
+                             *devices_.hid,
+                             *devices_.driverPort,
+                             *devices_.audioDevices,
+                             *devices_.mic,
+                             *devices_.waveIn,
+                             *devices_.listen};
   std::unique_ptr<TAudioMainForm> form_;
 };
 

@@ -15,8 +15,7 @@
 #include "base/WideText.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/null/RedirectedFolders.h"
-#include "platform/sim/SimAudio.h"
-#include "platform/sim/SimCodec.h"
+#include "platform/sim/SimulatedDevices.h"
 #include "sound/SoundSettings.h"
 #include "ui/Form.h"
 
@@ -58,26 +57,31 @@ class RunFolder {
   fs::path path_;
 };
 
-// Everything a copy of the program uses besides its window host.
-struct SystemSide {
+// The services a copy of the program uses besides its window host.
+struct SystemServices {
   ProfileStore& store;
   Folders& folders;
   DesCipher& cipher;
   Pictures& pictures;
-  HidBus& hid;
-  DriverPort& driverPort;
-  AudioDevices& audio;
-  MicEndpoint& mic;
-  WaveIn& waveIn;
-  ListenSwitch& listen;
+  sim::SimulatedDevices& devices;
 };
 
 // One running copy of the program with its own window host.
 struct Program {
-  Program(NullSystem& desktop, const SystemSide& side)
+  Program(NullSystem& desktop, const SystemServices& system)
       : host(desktop),
-        platform{side.store, side.folders, side.cipher, side.pictures, host,     host,
-                 side.hid,   side.driverPort, side.audio, side.mic,    side.waveIn, side.listen} {}
+        platform{system.store,
+                 system.folders,
+                 system.cipher,
+                 system.pictures,
+                 host,
+                 host,
+                 *system.devices.hid,
+                 *system.devices.driverPort,
+                 *system.devices.audioDevices,
+                 *system.devices.mic,
+                 *system.devices.waveIn,
+                 *system.devices.listen} {}
 
   NullWindowHost host;
   PlatformServices platform;
@@ -157,9 +161,8 @@ class Runner {
  private:
   enum class Phase { kNotStarted, kRunning, kEnded };
 
-  SystemSide Side() {
-    return SystemSide{services_.profiles, folders_,      services_.cipher, services_.pictures, *hid_,
-                      *driverPort_,       *audioDevices_, *mic_,            *waveIn_,           *listen_};
+  SystemServices System() {
+    return SystemServices{services_.profiles, folders_, services_.cipher, services_.pictures, devices_};
   }
 
   std::optional<ScriptError> Start();
@@ -178,14 +181,9 @@ class Runner {
   std::u16string userProfile_;
   RedirectedFolders folders_;
 
-  sim::SimCodec codec_;
-  sim::SimAudio audio_{codec_};
-  std::unique_ptr<HidBus> hid_ = codec_.MakeHidBus();
-  std::unique_ptr<DriverPort> driverPort_ = codec_.MakeDriverPort();
-  std::unique_ptr<AudioDevices> audioDevices_ = codec_.MakeAudioDevices();
-  std::unique_ptr<MicEndpoint> mic_ = audio_.MakeMicEndpoint();
-  std::unique_ptr<WaveIn> waveIn_ = audio_.MakeWaveIn();
-  std::unique_ptr<ListenSwitch> listen_ = audio_.MakeListenSwitch();
+  sim::SimulatedDevices devices_;
+  sim::SimCodec& codec_ = devices_.codec;
+  sim::SimAudio& audio_ = devices_.audio;
 
   NullSystem desktop_;
   std::unique_ptr<Program> program_;
@@ -196,7 +194,7 @@ class Runner {
 };
 
 std::optional<ScriptError> Runner::Start() {
-  auto program = std::make_unique<Program>(desktop_, Side());
+  auto program = std::make_unique<Program>(desktop_, System());
   program->host.dialogAnswers = std::move(dialogAnswers_);
   dialogAnswers_.clear();
   const Outcome started = program->form.StartUp();
