@@ -11,6 +11,7 @@
 
 #include "FuzzFile.h"
 #include "platform/Backends.h"
+#include "platform/null/NullWindowHost.h"
 #include "platform/posix/IniProfileStore.h"
 #include "skin/SkinApplication.h"
 
@@ -18,26 +19,15 @@ namespace {
 
 using namespace aurivo;
 
-// Keeps the outline and the client size; nothing else is asked of it here.
-class OutlineHost final : public WindowHost {
+// The headless host, counting the outlines it is given.
+class OutlineHost final : public NullWindowHost {
  public:
-  TextExtent MeasureText(const FontSpec&, std::u16string_view, int) override { return {}; }
-  int ScreenPixelsPerInch() override { return 96; }
+  explicit OutlineHost(NullSystem& desktop) : NullWindowHost(desktop) {}
   void SetWindowRegion(const std::vector<RegionRect>& rects) override {
-    region = rects;
+    NullWindowHost::SetWindowRegion(rects);
     ++regionCalls;
   }
-  void SetClientSize(int, int) override {}
-  std::uint32_t SetApplicationIcon(const std::u16string&) override { return 1; }
-  std::uint32_t SetTrayIcon(const std::u16string&) override { return 1; }
-  void SetTrayMenu(TraySubmenu, const std::vector<MenuItem>&) override {}
-  bool ShowSaveDialog(const std::u16string&, const std::u16string&, const std::u16string&,
-                      std::u16string&) override {
-    return false;
-  }
-  bool ShowOpenDialog(const std::u16string&, const std::u16string&, std::u16string&) override { return false; }
 
-  std::vector<RegionRect> region;
   int regionCalls = 0;
 };
 
@@ -59,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   IniProfileStore store;
   const auto folders = MakeFolders();
   const auto pictures = MakePictures();
-  OutlineHost host;
+  NullSystem desktop;
+  OutlineHost host(desktop);
   SkinnedWindow window(store, *folders, *pictures, host);
   if (!ApplyWindowRegion(window, path).ok() || host.regionCalls != 1) std::abort();
 
