@@ -36,7 +36,7 @@ Outcome TAudioMainForm::RunStartUp() {
 
   const std::u16string exePath = folders.ExecutablePath();
   window_.programFolder = FolderOf(exePath);
-  exitMessageId_ = host.RegisterWindowMessage(kExitMessageName);
+  exitMessageId_ = host.RegisterMessageId(kExitMessageName);
   WindowsVersionClass = ClassifyWindowsVersion(host.QueryOsVersion());
   microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;

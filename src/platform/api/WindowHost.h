@@ -153,7 +153,7 @@ class WindowHost {
   virtual ScreenPoint ScreenToClient(ScreenPoint point) = 0;
 
   // The id the system gives a registered window message of that name.
-  virtual std::uint32_t RegisterWindowMessage(const std::u16string& name) = 0;
+  virtual std::uint32_t RegisterMessageId(const std::u16string& name) = 0;
   // The single-instance mark: whether a copy holds a mark of that name
   // already, and taking one for this copy (kept until the process ends;
   // false when it could not be made).

@@ -92,7 +92,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   ScreenPoint ScreenToClient(ScreenPoint point) override {
     return {point.x - windowOrigin.x, point.y - windowOrigin.y};
   }
-  std::uint32_t RegisterWindowMessage(const std::u16string& name) override { return system_.RegisterMessage(name); }
+  std::uint32_t RegisterMessageId(const std::u16string& name) override { return system_.RegisterMessage(name); }
   bool InstanceMarkExists(const std::u16string& name) override { return system_.MarkExists(name); }
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;

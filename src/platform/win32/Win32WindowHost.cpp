@@ -1,0 +1,1158 @@
+#include "platform/win32/Win32WindowHost.h"
+
+#include <windowsx.h>
+#include <commdlg.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include "platform/win32/WideApi.h"
+
+namespace aurivo {
+
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"TApplication";
+constexpr wchar_t kMainClass[] = L"TAudioMainForm";
+constexpr wchar_t kAboutClass[] = L"TAboutForm";
+constexpr wchar_t kMainCaption[] = L"AurivoApp";
+constexpr int kInitialClientWidth = 800;
+constexpr int kInitialClientHeight = 500;
+constexpr UINT kTrayIconId = 1;
+// The system command that moves a window as if dragged by its caption.
+constexpr WPARAM kDragMove = 0xF012;
+// The class library's check box: a 13-pixel box, its caption 4 pixels on.
+constexpr int kCheckBoxSize = 13;
+constexpr int kCheckBoxTextOffset = 17;
+
+constexpr DWORD kMainStyle = WS_POPUP | WS_CLIPCHILDREN;
+constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kAboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kAboutExStyle = WS_EX_DLGMODALFRAME;
+
+void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  windowClass.lpszClassName = name;
+  // A second host in the same process finds the class registered already.
+  RegisterClassExW(&windowClass);
+}
+
+RECT ControlRect(const Control& control) {
+  return RECT{control.Left, control.Top, control.Left + control.Width, control.Top + control.Height};
+}
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
+  win32::GdiObject<HBRUSH> brush(CreateSolidBrush(color));
+  if (brush) FillRect(dc, &rect, brush.get());
+}
+
+// The control a press at (x, y) of the client area reaches: a visible
+// control with a window of its own lies above the drawn ones; otherwise
+// the class library's search among the drawn controls.
+Control* HitTest(Form& form, int x, int y) {
+  for (auto it = form.controls.rbegin(); it != form.controls.rend(); ++it) {
+    if (!IsWindowed(it->kind) || !it->Visible) continue;
+    const RECT rect = ControlRect(*it);
+    if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) return &*it;
+  }
+  return ControlAtPos(form, x, y);
+}
+
+// A 64-bit FNV-1a digest of everything a paint of the form shows, so the
+// window is repainted only when the model changed.
+class Digest {
+ public:
+  void Add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      value_ ^= bytes[i];
+      value_ *= 0x100000001B3ull;
+    }
+  }
+  template <typename T>
+  void AddValue(const T& value) {
+    Add(&value, sizeof(value));
+  }
+  void AddText(const std::u16string& text) {
+    AddValue(text.size());
+    Add(text.data(), text.size() * sizeof(char16_t));
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+std::uint64_t FormSignature(const Form& form) {
+  Digest digest;
+  digest.AddValue(form.ClientWidth);
+  digest.AddValue(form.ClientHeight);
+  digest.AddValue(form.BackgroundColor);
+  digest.AddValue(form.controls.size());
+  for (const Control& control : form.controls) {
+    digest.AddValue(control.Visible);
+    if (!control.Visible) continue;
+    digest.AddValue(control.kind);
+    digest.AddValue(control.Enabled);
+    digest.AddValue(control.Left);
+    digest.AddValue(control.Top);
+    digest.AddValue(control.Width);
+    digest.AddValue(control.Height);
+    digest.AddValue(control.picture.get());
+    digest.AddValue(control.Stretch);
+    digest.AddValue(control.Transparent);
+    digest.AddText(control.Caption);
+    digest.AddText(control.Font.name);
+    digest.AddValue(control.Font.height);
+    digest.AddValue(control.Font.bold);
+    digest.AddValue(control.Font.charset);
+    digest.AddValue(control.Font.color);
+    digest.AddValue(control.Alignment);
+    digest.AddValue(control.WordWrap);
+    digest.AddValue(control.Checked);
+    digest.AddValue(control.Items.size());
+    for (const std::u16string& item : control.Items) digest.AddText(item);
+  }
+  return digest.value();
+}
+
+// A window's device context for the duration of a scope.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context for the duration of a scope.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selection() {
+    if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+  }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The device context's state saved for the duration of a scope.
+class SavedDc {
+ public:
+  explicit SavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~SavedDc() {
+    if (saved_ != 0) RestoreDC(dc_, saved_);
+  }
+  SavedDc(const SavedDc&) = delete;
+  SavedDc& operator=(const SavedDc&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+win32::IconHandle LoadIconFile(const std::u16string& path, int widthMetric, int heightMetric) {
+  return win32::IconHandle(static_cast<HICON>(LoadImageW(nullptr, win32::Wide(path), IMAGE_ICON,
+                                                         GetSystemMetrics(widthMetric),
+                                                         GetSystemMetrics(heightMetric), LR_LOADFROMFILE)));
+}
+
+void DrawTextIn(HDC dc, const std::u16string& text, RECT rect, UINT flags) {
+  DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &rect, flags);
+}
+
+UINT AlignmentFlag(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::kLeft: return DT_LEFT;
+    case TextAlignment::kRight: return DT_RIGHT;
+    case TextAlignment::kCenter: return DT_CENTER;
+  }
+  return DT_LEFT;
+}
+
+// A function of a system library by name, as the type the caller names.
+template <typename Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  if (handle == nullptr) return nullptr;
+  // Through the generic function pointer type, which every function
+  // pointer may be converted to and back.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+}
+
+}  // namespace
+
+// ---- Free helpers ----
+
+COLORREF ToColorRef(Color color) {
+  if (color < 0) return GetSysColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));
+  return static_cast<COLORREF>(color) & 0x00FFFFFFu;
+}
+
+std::u16string FileDialogFilter(std::u16string_view filter) {
+  std::u16string result(filter);
+  std::replace(result.begin(), result.end(), u'|', u'\0');
+  result.push_back(u'\0');
+  result.push_back(u'\0');
+  return result;
+}
+
+std::u16string FormatGuid(const GUID& guid) {
+  static constexpr char16_t kDigits[] = u"0123456789abcdef";
+  std::u16string text = u"{";
+  auto hex = [&](std::uint64_t value, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text.push_back(kDigits[(value >> shift) & 0xF]);
+  };
+  hex(guid.Data1, 8);
+  text.push_back(u'-');
+  hex(guid.Data2, 4);
+  text.push_back(u'-');
+  hex(guid.Data3, 4);
+  text.push_back(u'-');
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2) text.push_back(u'-');
+    hex(guid.Data4[i], 2);
+  }
+  text.push_back(u'}');
+  return text;
+}
+
+// ---- Fonts ----
+
+HFONT FontCache::Get(const FontSpec& wanted) {
+  for (const Entry& entry : entries_) {
+    if (entry.key.name == wanted.name && entry.key.height == wanted.height && entry.key.bold == wanted.bold &&
+        entry.key.charset == wanted.charset) {
+      return entry.font.get();
+    }
+  }
+  LOGFONTW logical{};
+  logical.lfHeight = wanted.height;
+  logical.lfWeight = wanted.bold ? FW_BOLD : FW_NORMAL;
+  logical.lfCharSet = static_cast<BYTE>(wanted.charset);
+  logical.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  logical.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  logical.lfQuality = DEFAULT_QUALITY;
+  logical.lfPitchAndFamily = DEFAULT_PITCH;
+  const std::size_t length = std::min<std::size_t>(wanted.name.size(), LF_FACESIZE - 1);
+  std::memcpy(logical.lfFaceName, wanted.name.data(), length * sizeof(wchar_t));
+  Entry entry{wanted, win32::GdiObject<HFONT>(CreateFontIndirectW(&logical))};
+  HFONT font = entry.font.get();
+  entries_.push_back(std::move(entry));
+  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// ---- Drawing ----
+
+FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const Picture>& picture) {
+  auto found = pictures_.find(picture.get());
+  if (found != pictures_.end() && found->second.source.lock() == picture) return &found->second;
+
+  const Picture& source = *picture;
+  const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
+  if (source.width <= 0 || source.height <= 0 || source.rgba.size() < pixels * 4) return nullptr;
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = source.width;
+  info.bmiHeader.biHeight = -source.height;  // rows top to bottom
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  win32::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || bits == nullptr) return nullptr;
+  GdiFlush();
+
+  // Blue, green, red, alpha in memory, colours premultiplied by alpha as
+  // AlphaBlend takes them.
+  CachedPicture cached;
+  auto* out = static_cast<std::uint8_t*>(bits);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* in = &source.rgba[4 * i];
+    const unsigned alpha = in[3];
+    if (alpha != 255) cached.opaque = false;
+    out[4 * i + 0] = static_cast<std::uint8_t>((in[2] * alpha + 127) / 255);
+    out[4 * i + 1] = static_cast<std::uint8_t>((in[1] * alpha + 127) / 255);
+    out[4 * i + 2] = static_cast<std::uint8_t>((in[0] * alpha + 127) / 255);
+    out[4 * i + 3] = static_cast<std::uint8_t>(alpha);
+  }
+  cached.source = picture;
+  cached.premultiplied = std::move(bitmap);
+
+  if (cached.opaque) {
+    // The same picture with the bottom-left pixel's colour see-through,
+    // for transparent controls.
+    void* keyedBits = nullptr;
+    win32::GdiObject<HBITMAP> keyed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &keyedBits, nullptr, 0));
+    if (keyed && keyedBits != nullptr) {
+      const std::uint8_t* key = &source.rgba[4 * (pixels - static_cast<std::size_t>(source.width))];
+      auto* keyedOut = static_cast<std::uint8_t*>(keyedBits);
+      for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* in = &source.rgba[4 * i];
+        const bool see = in[0] == key[0] && in[1] == key[1] && in[2] == key[2];
+        keyedOut[4 * i + 0] = see ? 0 : in[2];
+        keyedOut[4 * i + 1] = see ? 0 : in[1];
+        keyedOut[4 * i + 2] = see ? 0 : in[0];
+        keyedOut[4 * i + 3] = see ? 0 : 255;
+      }
+      cached.keyed = std::move(keyed);
+    }
+  }
+  CachedPicture& stored = pictures_[picture.get()];
+  stored = std::move(cached);
+  return &stored;
+}
+
+void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
+  if (!control.picture) return;
+  CachedPicture* cached = Prepare(control.picture);
+  if (cached == nullptr) return;
+  HBITMAP bitmap = cached->premultiplied.get();
+  if (control.Transparent && cached->opaque && cached->keyed) bitmap = cached->keyed.get();
+
+  const Picture& picture = *control.picture;
+  int sourceWidth = picture.width;
+  int sourceHeight = picture.height;
+  int width = control.Width;
+  int height = control.Height;
+  if (!control.Stretch) {
+    // Natural size from the top-left corner, cut at the control's edges.
+    sourceWidth = width = std::min(picture.width, control.Width);
+    sourceHeight = height = std::min(picture.height, control.Height);
+  }
+  if (width <= 0 || height <= 0) return;
+  Selection selected(source, bitmap);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, control.Left, control.Top, width, height, source, 0, 0, sourceWidth, sourceHeight, blend);
+}
+
+void FormRenderer::DrawLabel(const Form& form, const Control& control, HDC dc) {
+  const RECT rect = ControlRect(control);
+  SavedDc saved(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  if (!control.Transparent) FillSolid(dc, rect, ToColorRef(form.BackgroundColor));
+  SetBkMode(dc, TRANSPARENT);
+  SelectObject(dc, fonts_.Get(control.Font));
+  const UINT flags = DT_EXPANDTABS | (control.WordWrap ? DT_WORDBREAK : 0u) | AlignmentFlag(control.Alignment);
+  if (control.Enabled) {
+    SetTextColor(dc, ToColorRef(control.Font.color));
+    DrawTextIn(dc, control.Caption, rect, flags);
+    return;
+  }
+  // Disabled text, embossed.
+  RECT shifted = rect;
+  OffsetRect(&shifted, 1, 1);
+  SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  DrawTextIn(dc, control.Caption, shifted, flags);
+  SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+  DrawTextIn(dc, control.Caption, rect, flags);
+}
+
+void FormRenderer::DrawCheckBox(const Form& form, const Control& control, HDC dc) {
+  const RECT rect = ControlRect(control);
+  SavedDc saved(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  FillSolid(dc, rect, ToColorRef(form.BackgroundColor));
+  RECT box{rect.left, rect.top + (control.Height - kCheckBoxSize) / 2, 0, 0};
+  box.right = box.left + kCheckBoxSize;
+  box.bottom = box.top + kCheckBoxSize;
+  DrawFrameControl(dc, &box, DFC_BUTTON,
+                   DFCS_BUTTONCHECK | (control.Checked ? DFCS_CHECKED : 0u) | (control.Enabled ? 0u : DFCS_INACTIVE));
+  SetBkMode(dc, TRANSPARENT);
+  SelectObject(dc, fonts_.Get(control.Font));
+  SetTextColor(dc, control.Enabled ? ToColorRef(control.Font.color) : GetSysColor(COLOR_GRAYTEXT));
+  RECT text = rect;
+  text.left += kCheckBoxTextOffset;
+  DrawTextIn(dc, control.Caption, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void FormRenderer::DrawList(const Control& control, HDC dc) {
+  RECT rect = ControlRect(control);
+  SavedDc saved(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  FillSolid(dc, rect, GetSysColor(COLOR_WINDOW));
+  DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  SetBkMode(dc, TRANSPARENT);
+  SelectObject(dc, fonts_.Get(control.Font));
+  SetTextColor(dc, ToColorRef(control.Font.color));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int lineHeight = std::max<int>(1, metrics.tmHeight);
+  RECT line{rect.left + 2, rect.top, rect.right, rect.top + lineHeight};
+  for (const std::u16string& item : control.Items) {
+    if (line.top >= rect.bottom) break;
+    DrawTextIn(dc, item, line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    OffsetRect(&line, 0, lineHeight);
+  }
+}
+
+void FormRenderer::Render(const Form& form, HDC dc) {
+  SavedDc saved(dc);
+  FillSolid(dc, RECT{0, 0, form.ClientWidth, form.ClientHeight}, ToColorRef(form.BackgroundColor));
+  win32::MemoryDc source(CreateCompatibleDC(dc));
+  for (const Control& control : form.controls) {
+    if (!control.Visible) continue;
+    switch (control.kind) {
+      case ControlKind::kImage:
+        if (source) DrawPicture(control, dc, source.get());
+        break;
+      case ControlKind::kLabel:
+        DrawLabel(form, control, dc);
+        break;
+      case ControlKind::kBevel:
+        if (control.Width > 0 && control.Height > 0) {
+          const int x = control.Left + control.Width - 1;
+          FillSolid(dc, RECT{x, control.Top, x + 1, control.Top + control.Height}, GetSysColor(COLOR_BTNSHADOW));
+        }
+        break;
+      case ControlKind::kCheckBox:
+        DrawCheckBox(form, control, dc);
+        break;
+      case ControlKind::kDirectoryList:
+      case ControlKind::kListBox:
+        DrawList(control, dc);
+        break;
+    }
+  }
+  // Pictures no control holds any more.
+  std::erase_if(pictures_, [](const auto& entry) { return entry.second.source.expired(); });
+}
+
+void RenderForm(const Form& form, HDC dc) {
+  FormRenderer renderer;
+  renderer.Render(form, dc);
+}
+
+// ---- The host ----
+
+Win32WindowHost::Win32WindowHost(HINSTANCE instance)
+    : instance_(instance), measureDc_(CreateCompatibleDC(nullptr)) {
+  RegisterClassOnce(instance, kApplicationClass, &ApplicationProc);
+  RegisterClassOnce(instance, kMainClass, &MainProc);
+  RegisterClassOnce(instance, kAboutClass, &AboutProc);
+  taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
+
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  // The application window: no size, its caption the application title;
+  // it carries the task-bar button and owns the main window.
+  application_.reset(CreateWindowExW(0, kApplicationClass, L"", kApplicationStyle, screenWidth / 2, screenHeight / 2,
+                                     0, 0, nullptr, nullptr, instance, this));
+  if (!application_) return;
+  main_.reset(CreateWindowExW(0, kMainClass, kMainCaption, kMainStyle, (screenWidth - kInitialClientWidth) / 2,
+                              (screenHeight - kInitialClientHeight) / 2, kInitialClientWidth, kInitialClientHeight,
+                              application_.get(), nullptr, instance, this));
+  if (!main_) return;
+  trayAdded_ = AddTrayIcon();
+}
+
+Win32WindowHost::~Win32WindowHost() {
+  events_ = nullptr;
+  if (trayAdded_) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = main_.get();
+    data.uID = kTrayIconId;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+  }
+  deviceNotification_.reset();
+  main_.reset();
+  application_.reset();
+}
+
+Win32WindowHost* Win32WindowHost::FromWindow(HWND window, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* host = static_cast<Win32WindowHost*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));
+    return host;
+  }
+  return reinterpret_cast<Win32WindowHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK Win32WindowHost::MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32WindowHost* host = FromWindow(window, message, lParam);
+  return host != nullptr ? host->OnMainMessage(window, message, wParam, lParam)
+                         : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32WindowHost::ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32WindowHost* host = FromWindow(window, message, lParam);
+  return host != nullptr ? host->OnApplicationMessage(window, message, wParam, lParam)
+                         : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32WindowHost::AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32WindowHost* host = FromWindow(window, message, lParam);
+  return host != nullptr ? host->OnAboutMessage(window, message, wParam, lParam)
+                         : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint(window, events_ != nullptr ? &events_->form() : nullptr);
+      return 0;
+    case WM_PRINTCLIENT:
+      PaintTo(window, reinterpret_cast<HDC>(wParam), events_ != nullptr ? &events_->form() : nullptr);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers everything
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      OnMouse(message, lParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kTimerId) break;
+      if (events_ != nullptr) events_->TimerTimer();
+      RefreshIfChanged();
+      return 0;
+    case WM_DEVICECHANGE:
+      OnDeviceChange(wParam, lParam);
+      return TRUE;
+    case MM_WIM_DATA:
+      if (events_ != nullptr) events_->OnWaveData(static_cast<std::uintptr_t>(lParam));
+      RefreshIfChanged();
+      return 0;
+    case kTrayMessage:
+      if (lParam == WM_LBUTTONDBLCLK) RestoreApplication();
+      if (lParam == WM_RBUTTONUP) ShowTrayMenu();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 && lParam == 0) {
+        OnCommand(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // Minimising the main window minimises the application.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        Minimize();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // The loop ends; the window itself lives on until the host goes, so
+      // the destroy event still finds it. WM_NULL wakes a waiting loop.
+      quit_ = true;
+      PostMessageW(window, WM_NULL, 0, 0);
+      return 0;
+    case WM_DESTROY:
+      quit_ = true;
+      return 0;
+    default:
+      if (taskbarCreatedMessage_ != 0 && message == taskbarCreatedMessage_) {
+        // The shell restarted: the tray icon is put back.
+        trayAdded_ = AddTrayIcon();
+        return 0;
+      }
+      if (message >= 0xC000 && message <= 0xFFFF && events_ != nullptr) {
+        events_->WndProc(message);
+        RefreshIfChanged();
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Win32WindowHost::OnApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+          Minimize();
+          return 0;
+        case SC_RESTORE:
+          RestoreApplication();
+          return 0;
+        case SC_CLOSE:
+          CloseWindow();
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_SIZE:
+      // The main window follows the application window: hidden while it is
+      // minimised, shown again when it is restored, by this copy or by a
+      // second one raising it.
+      if (main_ && wParam == SIZE_MINIMIZED) ShowWindow(main_.get(), SW_HIDE);
+      if (main_ && wParam == SIZE_RESTORED && shown_) ShowWindow(main_.get(), SW_SHOW);
+      return 0;
+    case WM_SETFOCUS:
+      if (main_ && IsWindowVisible(main_.get()) && IsWindowEnabled(main_.get())) SetFocus(main_.get());
+      return 0;
+    case WM_CLOSE:
+      CloseWindow();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Win32WindowHost::OnAboutMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint(window, aboutForm_);
+      return 0;
+    case WM_PRINTCLIENT:
+      PaintTo(window, reinterpret_cast<HDC>(wParam), aboutForm_);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_CLOSE:
+      aboutOpen_ = false;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32WindowHost::Paint(HWND window, const Form* form) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (dc == nullptr) return;
+  PaintTo(window, dc, form);
+  EndPaint(window, &paint);
+}
+
+void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form) {
+  // Drawn off screen first and copied in one go, so nothing flickers.
+  RECT client{};
+  GetClientRect(window, &client);
+  win32::MemoryDc buffer(CreateCompatibleDC(dc));
+  win32::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
+                                                          std::max<LONG>(client.bottom, 1)));
+  if (!buffer || !bitmap) return;
+  Selection selected(buffer.get(), bitmap.get());
+  FillSolid(buffer.get(), client, ToColorRef(form != nullptr ? form->BackgroundColor : kColorButtonFace));
+  if (form != nullptr) renderer_.Render(*form, buffer.get());
+  BitBlt(dc, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
+}
+
+void Win32WindowHost::RefreshIfChanged() {
+  if (!main_ || events_ == nullptr) return;
+  const std::uint64_t signature = FormSignature(events_->form());
+  if (signature == paintedSignature_) return;
+  paintedSignature_ = signature;
+  InvalidateRect(main_.get(), nullptr, FALSE);
+}
+
+void Win32WindowHost::OnMouse(UINT message, LPARAM lParam) {
+  if (events_ == nullptr) return;
+  Control* control = HitTest(events_->form(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      // The pressed control keeps the pointer until the release, wherever
+      // it goes.
+      SetCapture(main_.get());
+      events_->MouseDown(control, MouseButton::kLeft);
+      break;
+    case WM_LBUTTONUP:
+      if (GetCapture() == main_.get()) ReleaseCapture();
+      events_->MouseUp(control, MouseButton::kLeft);
+      break;
+    case WM_RBUTTONDOWN: events_->MouseDown(control, MouseButton::kRight); break;
+    case WM_RBUTTONUP: events_->MouseUp(control, MouseButton::kRight); break;
+    case WM_MBUTTONDOWN: events_->MouseDown(control, MouseButton::kMiddle); break;
+    case WM_MBUTTONUP: events_->MouseUp(control, MouseButton::kMiddle); break;
+    default: break;
+  }
+  RefreshIfChanged();
+}
+
+void Win32WindowHost::OnDeviceChange(WPARAM event, LPARAM data) {
+  DeviceBroadcast broadcast;
+  // The arrival, removal and other device events (0x8000 to 0x8006) carry
+  // a broadcast header; the others carry nothing.
+  if (data != 0 && event >= DBT_DEVICEARRIVAL && event <= DBT_CUSTOMEVENT) {
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+    broadcast.deviceType = header->dbch_devicetype;
+    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE &&
+        header->dbch_size >= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) {
+      const auto* device = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data);
+      broadcast.classGuid = FormatGuid(device->dbcc_classguid);
+      const std::size_t capacity =
+          (header->dbch_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) / sizeof(wchar_t);
+      std::size_t length = 0;
+      while (length < capacity && device->dbcc_name[length] != L'\0') ++length;
+      broadcast.devicePath = win32::FromWide(device->dbcc_name, length);
+    }
+  }
+  if (events_ != nullptr) events_->OnDeviceChange(static_cast<std::uint32_t>(event), broadcast);
+  RefreshIfChanged();
+}
+
+void Win32WindowHost::OnCommand(UINT command) {
+  if (events_ == nullptr) return;
+  if (command >= kLanguageCommandBase && command < kLanguageCommandBase + kMaxMenuItems) {
+    const std::size_t index = command - kLanguageCommandBase;
+    if (index < languageMenu_.size()) events_->LanguageMenuClick(static_cast<int>(index));
+  } else if (command >= kSkinCommandBase && command < kSkinCommandBase + kMaxMenuItems) {
+    const std::size_t index = command - kSkinCommandBase;
+    if (index < skinMenu_.size()) events_->SkinMenuClick(static_cast<int>(index));
+  } else if (command == kCloseCommand) {
+    events_->CloseMenuClick();
+  }
+  RefreshIfChanged();
+}
+
+win32::MenuHandle Win32WindowHost::BuildTrayMenu() const {
+  win32::MenuHandle menu(CreatePopupMenu());
+  if (!menu) return menu;
+  auto addSubmenu = [&](const wchar_t* caption, const std::vector<MenuItem>& items, UINT base) {
+    if (items.empty()) {
+      AppendMenuW(menu.get(), MF_STRING, 0, caption);
+      return;
+    }
+    win32::MenuHandle submenu(CreatePopupMenu());
+    if (!submenu) return;
+    const std::size_t count = std::min<std::size_t>(items.size(), kMaxMenuItems);
+    for (std::size_t i = 0; i < count; ++i) {
+      AppendMenuW(submenu.get(), MF_STRING | (items[i].checked ? MF_CHECKED : MF_UNCHECKED),
+                  base + static_cast<UINT>(i), win32::Wide(items[i].caption));
+    }
+    // The menu owns its submenu from here on.
+    if (AppendMenuW(menu.get(), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.get()), caption)) {
+      submenu.release();
+    }
+  };
+  addSubmenu(L"Language", languageMenu_, kLanguageCommandBase);
+  addSubmenu(L"Skin", skinMenu_, kSkinCommandBase);
+  AppendMenuW(menu.get(), MF_STRING, kCloseCommand, L"Close");
+  return menu;
+}
+
+void Win32WindowHost::ShowTrayMenu() {
+  if (!main_) return;
+  win32::MenuHandle menu = BuildTrayMenu();
+  if (!menu) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // The menu closes when the user clicks elsewhere only while its owner is
+  // the foreground window; WM_NULL afterwards lets the switch finish.
+  SetForegroundWindow(main_.get());
+  const BOOL command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x, cursor.y,
+                                      0, main_.get(), nullptr);
+  PostMessageW(main_.get(), WM_NULL, 0, 0);
+  menu.reset();
+  if (command != 0) OnCommand(static_cast<UINT>(command));
+}
+
+bool Win32WindowHost::AddTrayIcon() {
+  if (!main_) return false;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = main_.get();
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kTrayMessage;
+  data.hIcon = trayIcon_ ? trayIcon_.get() : LoadIconW(nullptr, IDI_APPLICATION);
+  const std::size_t length = std::min<std::size_t>(trayHint_.size(), std::size(data.szTip) - 1);
+  std::memcpy(data.szTip, trayHint_.data(), length * sizeof(wchar_t));
+  return Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+}
+
+void Win32WindowHost::ModifyTray(UINT flags) {
+  if (!main_) return;
+  if (!trayAdded_) {
+    trayAdded_ = AddTrayIcon();
+    return;
+  }
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = main_.get();
+  data.uID = kTrayIconId;
+  data.uFlags = flags;
+  data.hIcon = trayIcon_ ? trayIcon_.get() : LoadIconW(nullptr, IDI_APPLICATION);
+  const std::size_t length = std::min<std::size_t>(trayHint_.size(), std::size(data.szTip) - 1);
+  std::memcpy(data.szTip, trayHint_.data(), length * sizeof(wchar_t));
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+bool Win32WindowHost::ShowMainWindow() {
+  if (!main_ || suppressed_) return false;
+  RECT rect{};
+  GetWindowRect(main_.get(), &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  SetWindowPos(main_.get(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  shown_ = true;
+  ShowWindow(application_.get(), SW_SHOWNOACTIVATE);
+  ShowWindow(main_.get(), SW_SHOW);
+  SetForegroundWindow(main_.get());
+  RefreshIfChanged();
+  UpdateWindow(main_.get());
+  return true;
+}
+
+void Win32WindowHost::RestoreApplication() {
+  if (!main_ || suppressed_) return;
+  shown_ = true;
+  if (IsIconic(application_.get())) {
+    ShowWindow(application_.get(), SW_RESTORE);
+  } else if (!IsWindowVisible(application_.get())) {
+    ShowWindow(application_.get(), SW_SHOWNOACTIVATE);
+  }
+  ShowWindow(main_.get(), SW_SHOW);
+  SetForegroundWindow(main_.get());
+}
+
+int Win32WindowHost::Run() {
+  if (!main_) return 0;
+  SetTimer(main_.get(), kTimerId, kTimerIntervalMs, nullptr);
+  MSG message{};
+  while (!quit_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      quit_ = true;
+      break;
+    }
+    Pump(message);
+  }
+  KillTimer(main_.get(), kTimerId);
+  return 0;
+}
+
+void Win32WindowHost::Pump(MSG& message) {
+  if (events_ != nullptr) {
+    switch (message.message) {
+      case WM_LBUTTONDOWN: events_->HandleAppMessage(PointerMessage::kLeftPress); break;
+      case WM_MOUSEMOVE: events_->HandleAppMessage(PointerMessage::kMove); break;
+      case WM_LBUTTONUP: events_->HandleAppMessage(PointerMessage::kLeftRelease); break;
+      default: break;
+    }
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+  RefreshIfChanged();
+}
+
+void Win32WindowHost::ProcessPendingMessages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit_ = true;
+      break;
+    }
+    Pump(message);
+  }
+}
+
+void Win32WindowHost::Wait(unsigned ms) { Sleep(ms); }
+
+// ---- Text, size and outline ----
+
+TextExtent Win32WindowHost::MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) {
+  if (!measureDc_) return {};
+  HDC dc = measureDc_.get();
+  Selection selected(dc, renderer_.fonts().Get(font));
+  RECT rect{0, 0, std::max(wrapWidth, 0), 0};
+  const UINT flags = DT_CALCRECT | DT_EXPANDTABS | (wrapWidth > 0 ? DT_WORDBREAK : 0u);
+  DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &rect, flags);
+  return TextExtent{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int Win32WindowHost::ScreenPixelsPerInch() {
+  return measureDc_ ? GetDeviceCaps(measureDc_.get(), LOGPIXELSY) : 96;
+}
+
+void Win32WindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {
+  if (!main_) return;
+  if (rects.empty()) {
+    SetWindowRgn(main_.get(), nullptr, TRUE);
+    return;
+  }
+  RGNDATAHEADER header{};
+  header.dwSize = sizeof(header);
+  header.iType = RDH_RECTANGLES;
+  header.nCount = static_cast<DWORD>(rects.size());
+  header.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  header.rcBound = RECT{rects[0].left, rects[0].top, rects[0].right, rects[0].bottom};
+  std::vector<unsigned char> data(sizeof(header) + rects.size() * sizeof(RECT));
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const RECT rect{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+    header.rcBound.left = std::min(header.rcBound.left, rect.left);
+    header.rcBound.top = std::min(header.rcBound.top, rect.top);
+    header.rcBound.right = std::max(header.rcBound.right, rect.right);
+    header.rcBound.bottom = std::max(header.rcBound.bottom, rect.bottom);
+    std::memcpy(data.data() + sizeof(header) + i * sizeof(RECT), &rect, sizeof(rect));
+  }
+  std::memcpy(data.data(), &header, sizeof(header));
+  HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+  if (region == nullptr) {
+    // Rejected outline data: the window keeps its whole rectangle.
+    SetWindowRgn(main_.get(), nullptr, TRUE);
+    return;
+  }
+  // The window owns the region once it is set.
+  if (SetWindowRgn(main_.get(), region, TRUE) == 0) DeleteObject(region);
+}
+
+void Win32WindowHost::SetClientSize(int width, int height) {
+  if (!main_) return;
+  RECT rect{0, 0, width, height};
+  AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(main_.get(), GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(main_.get(), GWL_EXSTYLE)));
+  SetWindowPos(main_.get(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(main_.get(), nullptr, FALSE);
+}
+
+// ---- Icons, tray and titles ----
+
+std::uint32_t Win32WindowHost::SetApplicationIcon(const std::u16string& path) {
+  win32::IconHandle big = LoadIconFile(path, SM_CXICON, SM_CYICON);
+  win32::IconHandle small = LoadIconFile(path, SM_CXSMICON, SM_CYSMICON);
+  if (!big || !small) return 1;
+  for (HWND window : {application_.get(), main_.get()}) {
+    if (window == nullptr) continue;
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+  }
+  // The previous icons are freed only now that no window shows them.
+  bigIcon_ = std::move(big);
+  smallIcon_ = std::move(small);
+  return 0;
+}
+
+std::uint32_t Win32WindowHost::SetTrayIcon(const std::u16string& path) {
+  win32::IconHandle icon = LoadIconFile(path, SM_CXSMICON, SM_CYSMICON);
+  if (!icon) return 1;
+  std::swap(trayIcon_, icon);
+  ModifyTray(NIF_ICON);
+  return 0;
+}
+
+void Win32WindowHost::SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) {
+  (submenu == TraySubmenu::kSkin ? skinMenu_ : languageMenu_) = items;
+}
+
+void Win32WindowHost::SetApplicationTitle(const std::u16string& title) {
+  if (application_) SetWindowTextW(application_.get(), win32::Wide(title));
+}
+
+void Win32WindowHost::SetTrayHint(const std::u16string& hint) {
+  trayHint_ = hint;
+  ModifyTray(NIF_TIP);
+}
+
+// ---- Dialogs and message boxes ----
+
+bool Win32WindowHost::FileDialog(bool save, const std::u16string& initialFolder, const std::u16string& filter,
+                                 const std::u16string& fileName, std::u16string& path) {
+  const std::u16string filterText = FileDialogFilter(filter);
+  std::vector<wchar_t> buffer(32768, L'\0');
+  std::copy_n(fileName.begin(), std::min(fileName.size(), buffer.size() - 1), buffer.begin());
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = main_.get();
+  dialog.lpstrFilter = reinterpret_cast<const wchar_t*>(filterText.c_str());
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : win32::Wide(initialFolder);
+  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_NOCHANGEDIR;
+  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  RefreshIfChanged();
+  if (!chosen) return false;
+  path = win32::FromWide(buffer.data());
+  return true;
+}
+
+bool Win32WindowHost::ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                                     const std::u16string& fileName, std::u16string& path) {
+  return FileDialog(true, initialFolder, filter, fileName, path);
+}
+
+bool Win32WindowHost::ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                                     std::u16string& path) {
+  return FileDialog(false, initialFolder, filter, u"", path);
+}
+
+void Win32WindowHost::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
+  HWND owner = main_ && IsWindowVisible(main_.get()) ? main_.get() : nullptr;
+  MessageBoxW(owner, win32::Wide(text), win32::Wide(caption),
+              MB_OK | (icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONWARNING));
+  RefreshIfChanged();
+}
+
+void Win32WindowHost::ShowAboutWindow(const Form& about) {
+  if (!main_ || aboutOpen_) return;
+  RECT frame{0, 0, about.ClientWidth, about.ClientHeight};
+  AdjustWindowRectEx(&frame, kAboutStyle, FALSE, kAboutExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  RECT owner{};
+  GetWindowRect(main_.get(), &owner);
+  const int left = owner.left + ((owner.right - owner.left) - width) / 2;
+  const int top = owner.top + ((owner.bottom - owner.top) - height) / 2;
+
+  aboutForm_ = &about;
+  win32::WindowHandle window(CreateWindowExW(kAboutExStyle, kAboutClass, win32::Wide(about.Caption), kAboutStyle,
+                                             left, top, width, height, main_.get(), nullptr, instance_, this));
+  if (!window) {
+    aboutForm_ = nullptr;
+    return;
+  }
+  // Modal: the main window takes no input until the About window closes
+  // with its frame's close button.
+  about_ = window.get();
+  aboutOpen_ = true;
+  EnableWindow(main_.get(), FALSE);
+  ShowWindow(about_, SW_SHOW);
+  UpdateWindow(about_);
+  MSG message{};
+  while (aboutOpen_ && !quit_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      quit_ = true;
+      break;
+    }
+    Pump(message);
+  }
+  // Enabled again before the About window goes, so activation returns to it.
+  EnableWindow(main_.get(), TRUE);
+  aboutOpen_ = false;
+  about_ = nullptr;
+  window.reset();
+  aboutForm_ = nullptr;
+}
+
+// ---- Window states ----
+
+void Win32WindowHost::HideToTray() {
+  Minimize();
+  if (application_) ShowWindow(application_.get(), SW_HIDE);
+}
+
+void Win32WindowHost::Minimize() {
+  if (!application_) return;
+  ShowWindow(application_.get(), SW_MINIMIZE);
+  // Also when the system sends the minimised application window no size
+  // notice (it was minimised already).
+  if (main_) ShowWindow(main_.get(), SW_HIDE);
+}
+
+void Win32WindowHost::StartWindowMove() {
+  if (!main_) return;
+  ReleaseCapture();
+  SendMessageW(main_.get(), WM_SYSCOMMAND, kDragMove, 0);
+}
+
+void Win32WindowHost::CloseWindow() {
+  if (main_) {
+    PostMessageW(main_.get(), WM_CLOSE, 0, 0);
+  } else {
+    quit_ = true;
+  }
+}
+
+ScreenPoint Win32WindowHost::CursorPos() {
+  POINT point{};
+  GetCursorPos(&point);
+  return ScreenPoint{point.x, point.y};
+}
+
+ScreenPoint Win32WindowHost::ScreenToClient(ScreenPoint point) {
+  POINT converted{point.x, point.y};
+  if (main_) ::ScreenToClient(main_.get(), &converted);
+  return ScreenPoint{converted.x, converted.y};
+}
+
+// ---- System services ----
+
+std::uint32_t Win32WindowHost::RegisterMessageId(const std::u16string& name) {
+  return RegisterWindowMessageW(win32::Wide(name));
+}
+
+bool Win32WindowHost::InstanceMarkExists(const std::u16string& name) {
+  win32::FileHandle mark(OpenMutexW(SYNCHRONIZE, FALSE, win32::Wide(name)));
+  return mark.valid();
+}
+
+bool Win32WindowHost::CreateInstanceMark(const std::u16string& name) {
+  auto mark = std::make_unique<win32::FileHandle>(CreateMutexW(nullptr, FALSE, win32::Wide(name)));
+  if (!mark->valid()) return false;
+  instanceMarks_.push_back(std::move(mark));
+  return true;
+}
+
+bool Win32WindowHost::RaiseFirstCopy(const std::u16string& title) {
+  if (application_) SetWindowTextW(application_.get(), L"");
+  // The first application window of that title that is not this copy's
+  // (with an empty title this copy's own would match).
+  HWND first = nullptr;
+  while ((first = FindWindowExW(nullptr, first, kApplicationClass, win32::Wide(title))) != nullptr) {
+    if (first != application_.get()) break;
+  }
+  if (first == nullptr) return false;
+  if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(first);
+  return true;
+}
+
+OsVersion Win32WindowHost::QueryOsVersion() {
+  OsVersion version;
+  // The kernel's own answer first: GetVersionEx answers what the program's
+  // manifest allows it to know.
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+  if (auto rtlGetVersion = SystemFunction<RtlGetVersionFunction>(L"ntdll.dll", "RtlGetVersion")) {
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (rtlGetVersion(&info) == 0) {
+      return OsVersion{true, info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
+    }
+  }
+  OSVERSIONINFOEXW extended{};
+  extended.dwOSVersionInfoSize = sizeof(extended);
+  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
+    return OsVersion{true, extended.dwPlatformId, extended.dwMajorVersion, extended.dwMinorVersion};
+  }
+  OSVERSIONINFOW plain{};
+  plain.dwOSVersionInfoSize = sizeof(plain);
+  if (GetVersionExW(&plain)) return OsVersion{true, plain.dwPlatformId, plain.dwMajorVersion, plain.dwMinorVersion};
+  return version;
+}
+
+bool Win32WindowHost::RegisterForAllInterfaceClasses() {
+  if (deviceNotification_) return true;
+  if (!main_) return false;
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = sizeof(filter);
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  deviceNotification_.reset(RegisterDeviceNotificationW(main_.get(), &filter,
+                                                        DEVICE_NOTIFY_WINDOW_HANDLE |
+                                                            DEVICE_NOTIFY_ALL_INTERFACE_CLASSES));
+  return static_cast<bool>(deviceNotification_);
+}
+
+}  // namespace aurivo

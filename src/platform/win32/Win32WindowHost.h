@@ -1,0 +1,296 @@
+// The real Windows window of the program: a borderless popup that draws
+// the form model with double-buffered GDI, a hidden application window
+// that carries the task-bar button and the application title (so a second
+// copy can find the first), the tray icon with its menu, the modal About
+// window, message boxes and the common file dialogs, the 20 ms timer and
+// the message loop with the application-wide pointer hook.
+//
+// The host knows nothing of the main window class: it reports input,
+// timer ticks, menu picks and system notices to a Win32WindowEvents,
+// which the program forwards to TAudioMainForm.
+#pragma once
+
+#include <windows.h>
+#include <dbt.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "app/AudioMainForm.h"
+#include "platform/api/DeviceNotifications.h"
+#include "platform/win32/Win32Handles.h"
+#include "platform/api/WindowHost.h"
+#include "ui/Form.h"
+
+namespace aurivo {
+
+namespace win32 {
+
+// Owners of the GDI and USER handles the window host makes.
+struct GdiObjectDeleter {
+  void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
+};
+template <typename Handle>
+using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
+
+struct MemoryDcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
+
+struct IconDeleter {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+struct MenuDeleter {
+  void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
+
+struct WindowDeleter {
+  void operator()(HWND window) const { DestroyWindow(window); }
+};
+using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
+
+struct DeviceNotificationDeleter {
+  void operator()(void* notification) const { UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(notification)); }
+};
+using DeviceNotificationHandle = std::unique_ptr<void, DeviceNotificationDeleter>;
+
+}  // namespace win32
+
+// A colour of the form model as GDI takes it: plain colours as they are,
+// system colours (0xFF0000nn) through GetSysColor.
+COLORREF ToColorRef(Color color);
+
+// A file-dialog filter of the form "INI (*.ini)|*.ini" in the form the
+// common dialogs take: every "|" a NUL, ended by two NULs.
+std::u16string FileDialogFilter(std::u16string_view filter);
+
+// An interface class GUID in its registry form, lower case:
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
+std::u16string FormatGuid(const GUID& guid);
+
+// GDI fonts for the form model's fonts, made once each and kept; drawing
+// and measuring take their fonts from the same cache.
+class FontCache {
+ public:
+  HFONT Get(const FontSpec& wanted);
+
+ private:
+  struct Entry {
+    FontSpec key;  // its colour plays no part
+    win32::GdiObject<HFONT> font;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Draws a form model on a device context in client coordinates: the
+// form's background colour over its client area, then every visible
+// control in component order.
+//
+// - Pictures are drawn with their per-pixel alpha, at their natural size
+//   from the control's top-left corner (clipped to the control), or
+//   stretched to the control's size. A transparent control whose picture
+//   has no transparent pixel at all (a bitmap) takes the colour of the
+//   picture's bottom-left pixel as its transparent colour, as the class
+//   library does for bitmaps. A picture control without a picture draws
+//   nothing.
+// - Labels draw their caption in their font and colour, aligned and word
+//   wrapped as set, "&" marking hot keys; an opaque label first fills its
+//   rectangle with the form's colour; a disabled one draws its text
+//   embossed in the button highlight and shadow colours.
+// - Bevels are one line in the button-shadow colour on their right edge.
+// - The check box and the list controls draw a plain box of their kind.
+//
+// Converted pictures and fonts are kept between calls.
+class FormRenderer {
+ public:
+  void Render(const Form& form, HDC dc);
+  FontCache& fonts() { return fonts_; }
+
+ private:
+  struct CachedPicture {
+    std::weak_ptr<const Picture> source;
+    bool opaque = true;  // no pixel with alpha below 255
+    win32::GdiObject<HBITMAP> premultiplied;
+    win32::GdiObject<HBITMAP> keyed;  // opaque pictures: the bottom-left colour see-through
+  };
+
+  CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
+  void DrawPicture(const Control& control, HDC dc, HDC source);
+  void DrawLabel(const Form& form, const Control& control, HDC dc);
+  void DrawCheckBox(const Form& form, const Control& control, HDC dc);
+  void DrawList(const Control& control, HDC dc);
+
+  std::unordered_map<const Picture*, CachedPicture> pictures_;
+  FontCache fonts_;
+};
+
+// Draws form on dc with a renderer of its own.
+void RenderForm(const Form& form, HDC dc);
+
+// What the window reports. The program forwards each call to the main
+// window (TAudioMainForm); tests record them.
+class Win32WindowEvents {
+ public:
+  virtual ~Win32WindowEvents() = default;
+
+  // The form model the window draws and hit-tests.
+  virtual Form& form() = 0;
+  // A button pressed or released on a control (nullptr: on the window).
+  virtual void MouseDown(Control* control, MouseButton button) = 0;
+  virtual void MouseUp(Control* control, MouseButton button) = 0;
+  // The application-wide pointer hook, before the message is dispatched.
+  virtual void HandleAppMessage(PointerMessage message) = 0;
+  // Tray menu picks.
+  virtual void LanguageMenuClick(int index) = 0;
+  virtual void SkinMenuClick(int index) = 0;
+  virtual void CloseMenuClick() = 0;
+  // The 20 ms timer.
+  virtual void TimerTimer() = 0;
+  // Registered window messages (ids 0xC000 and above) the host does not
+  // handle itself.
+  virtual void WndProc(std::uint32_t message) = 0;
+  virtual void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) = 0;
+  virtual void OnWaveData(std::uintptr_t token) = 0;
+};
+
+class Win32WindowHost final : public WindowHost, public DeviceNotifications {
+ public:
+  // The tray icon's notices to the main window.
+  static constexpr UINT kTrayMessage = WM_APP + 1;
+  // The tray menu's commands, as WM_COMMAND identifiers: a language or a
+  // skin item is its base plus the item's index.
+  static constexpr UINT kLanguageCommandBase = 0x1000;
+  static constexpr UINT kSkinCommandBase = 0x2000;
+  static constexpr UINT kCloseCommand = 0x3000;
+  static constexpr UINT kMaxMenuItems = 0x0FFF;
+  static constexpr UINT_PTR kTimerId = 1;
+  static constexpr UINT kTimerIntervalMs = 20;
+
+  // Creates the application window, the main window (hidden, client 800 x
+  // 500, caption "AurivoApp") and the tray icon. Without a display the
+  // windows cannot be made; created() then says false and the window
+  // operations do nothing.
+  explicit Win32WindowHost(HINSTANCE instance);
+  ~Win32WindowHost() override;
+  Win32WindowHost(const Win32WindowHost&) = delete;
+  Win32WindowHost& operator=(const Win32WindowHost&) = delete;
+
+  bool created() const { return main_ != nullptr; }
+  HWND mainWindow() const { return main_.get(); }
+  HWND applicationWindow() const { return application_.get(); }
+
+  // Where the window's events go from now on (nullptr: nowhere).
+  void Attach(Win32WindowEvents* events) { events_ = events; }
+  // Shows the application and main window, the main window centred on
+  // the screen; false when the main window was suppressed.
+  bool ShowMainWindow();
+  // Runs the message loop with the 20 ms timer until the main window is
+  // closed; returns 0.
+  int Run();
+  // The tray menu as a right-button release on the tray icon shows it.
+  win32::MenuHandle BuildTrayMenu() const;
+  // The tray icon's restore: the application and its main window shown
+  // and brought to the front.
+  void RestoreApplication();
+
+  // WindowHost.
+  TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override;
+  int ScreenPixelsPerInch() override;
+  void SetWindowRegion(const std::vector<RegionRect>& rects) override;
+  void SetClientSize(int width, int height) override;
+  std::uint32_t SetApplicationIcon(const std::u16string& path) override;
+  std::uint32_t SetTrayIcon(const std::u16string& path) override;
+  void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override;
+  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                      const std::u16string& fileName, std::u16string& path) override;
+  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                      std::u16string& path) override;
+  void ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
+  void ShowAboutWindow(const Form& about) override;
+  void SetApplicationTitle(const std::u16string& title) override;
+  void SetTrayHint(const std::u16string& hint) override;
+  void HideToTray() override;
+  void Minimize() override;
+  void StartWindowMove() override;
+  void CloseWindow() override;
+  void ProcessPendingMessages() override;
+  void Wait(unsigned ms) override;
+  ScreenPoint CursorPos() override;
+  ScreenPoint ScreenToClient(ScreenPoint point) override;
+  std::uint32_t RegisterMessageId(const std::u16string& name) override;
+  bool InstanceMarkExists(const std::u16string& name) override;
+  bool CreateInstanceMark(const std::u16string& name) override;
+  bool RaiseFirstCopy(const std::u16string& title) override;
+  void SuppressMainWindow() override { suppressed_ = true; }
+  OsVersion QueryOsVersion() override;
+
+  // DeviceNotifications.
+  bool RegisterForAllInterfaceClasses() override;
+
+ private:
+  static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static Win32WindowHost* FromWindow(HWND window, UINT message, LPARAM lParam);
+
+  LRESULT OnMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnApplicationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnAboutMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // One message of any loop: the pointer hook, then the dispatch.
+  void Pump(MSG& message);
+  // Repaints the main window when its form model changed since the last
+  // paint request.
+  void RefreshIfChanged();
+  // WM_PAINT, and drawing the client area on a device context (also for
+  // WM_PRINTCLIENT).
+  void Paint(HWND window, const Form* form);
+  void PaintTo(HWND window, HDC dc, const Form* form);
+  void OnMouse(UINT message, LPARAM lParam);
+  void OnDeviceChange(WPARAM event, LPARAM data);
+  void OnCommand(UINT command);
+  void ShowTrayMenu();
+  bool AddTrayIcon();
+  void ModifyTray(UINT flags);
+  bool FileDialog(bool save, const std::u16string& initialFolder, const std::u16string& filter,
+                  const std::u16string& fileName, std::u16string& path);
+
+  HINSTANCE instance_;
+  Win32WindowEvents* events_ = nullptr;
+  win32::WindowHandle application_;
+  win32::WindowHandle main_;
+  HWND about_ = nullptr;           // while the About window is open
+  const Form* aboutForm_ = nullptr;
+  bool aboutOpen_ = false;
+  bool quit_ = false;
+  bool suppressed_ = false;
+  bool shown_ = false;             // the main window belongs on the screen
+  std::uint64_t paintedSignature_ = 0;
+  UINT taskbarCreatedMessage_ = 0;
+
+  FormRenderer renderer_;
+  win32::MemoryDc measureDc_;
+
+  bool trayAdded_ = false;
+  std::u16string trayHint_;
+  win32::IconHandle trayIcon_;
+  win32::IconHandle bigIcon_;
+  win32::IconHandle smallIcon_;
+  std::vector<MenuItem> languageMenu_;
+  std::vector<MenuItem> skinMenu_;
+
+  win32::DeviceNotificationHandle deviceNotification_;
+  // The single-instance marks this copy holds, open until it ends.
+  std::vector<std::unique_ptr<win32::FileHandle>> instanceMarks_;
+};
+
+}  // namespace aurivo
