@@ -94,8 +94,11 @@ TEST_F(ShippedLooks, EveryLanguageHasEveryCaption) {
     EXPECT_FALSE(window_.languageMenu[i].caption.empty());
     LoadLanguageFile(*store_, root, folder, 0, window_.MultiLanguage);
     for (std::size_t k = 0; k < kLabelKeyCount; ++k) {
-      const LABEL_TEXT_DEFINE& record = window_.MultiLanguage[static_cast<LabelKey>(k)];
-      EXPECT_FALSE(record.text.empty()) << ToUtf8(InfoOf(static_cast<LabelKey>(k)).key);
+      const auto key = static_cast<LabelKey>(k);
+      const LABEL_TEXT_DEFINE& record = window_.MultiLanguage[key];
+      // The Synchronization button does nothing, so its caption is left
+      // out and the label stays hidden; every other label has its text.
+      EXPECT_EQ(record.text.empty(), key == LabelKey::LabelSync) << ToUtf8(InfoOf(key).key);
       EXPECT_NE(record.text, u"(null)");
     }
     const GlobalLabelStyle& global = window_.MultiLanguage.global();

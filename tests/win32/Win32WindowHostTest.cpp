@@ -401,7 +401,7 @@ TEST(Win32WindowHostDrawing, LabelsDrawInTheMeasuredSpaceWhateverTheirAlignment)
   }
 }
 
-TEST(Win32WindowHostDrawing, LabelsTakeTheirColourAndFillOnlyWhenOpaque) {
+TEST(Win32WindowHostDrawing, LabelsTakeTheirColourAndNeverFillTheirBox) {
   const FontSpec big{u"Tahoma", -40, true, kDefaultCharset, 0};
   struct Case {
     const char* name;
@@ -426,15 +426,15 @@ TEST(Win32WindowHostDrawing, LabelsTakeTheirColourAndFillOnlyWhenOpaque) {
     EXPECT_FALSE(FindInk(canvas, RECT{0, 0, 60, 5}, kWhite).any()) << c.name;
   }
 
-  // Over a red picture: an opaque label fills its rectangle with the
-  // form's colour, a transparent one leaves the picture showing.
+  // Over a red picture: no label, opaque or transparent, paints a
+  // background; the picture keeps showing around the text.
   for (bool transparent : {false, true}) {
     Control label = Label(10, 10, 20, 20, u"", big);
     label.Transparent = transparent;
     Canvas canvas(40, 40);
     RenderForm(FormWith({Stretched(Image(0, 0, 40, 40, SolidPicture(1, 1, 255, 0, 0))), label}), canvas.dc());
-    EXPECT_EQ(canvas.Pixel(10, 10), transparent ? kRed : kBackground);
-    EXPECT_EQ(canvas.Pixel(29, 29), transparent ? kRed : kBackground);
+    EXPECT_EQ(canvas.Pixel(10, 10), kRed);
+    EXPECT_EQ(canvas.Pixel(29, 29), kRed);
     EXPECT_EQ(canvas.Pixel(30, 30), kRed);
   }
 }

@@ -679,7 +679,7 @@ def caption_places():
     for i, b in enumerate(PRESETS, 1):
         p["LabelEQS%d" % i] = (b[0], b[1] + 4, b[2], 16)
     for k, cx in zip(("LabelEQ60Hz", "LabelEQ300Hz", "LabelEQ1200Hz", "LabelEQ3600Hz", "LabelEQ12000Hz"), BANDS):
-        p[k] = (cx - 28, 334, 56, 16)
+        p[k] = (cx - 28, 342, 56, 16)
     for k, b in zip(("Label3DEnable", "Label3DFBM", "Label3DReset"), EQ_BUTTONS):
         p[k] = (b[0] + PARK, b[1] + 5, b[2], 16)
     p["Label3DLeftChannel"] = (402 + PARK, 162, 116, 16)
@@ -729,7 +729,7 @@ TEXTS = {
         "LableEQ3DEnable": "3D on", "LabelEQReset": "Reset", "Label3DEnable": "3D on", "Label3DReset": "Reset",
         "Label3DLeftChannel": "Left channel", "Label3DRightChannel": "Right channel",
         "Label3DConnection": "Coupling", "LabelEffectNothing": "Off", "LabelEffectTheater": "Theater",
-        "LabelEffectBathroom": "Bathroom", "LabelEffectLivingroom": "Living room",
+        "LabelEffectBathroom": "Bathroom", "LabelEffectLivingroom": "Lounge",
         "LabelEffectStoneGallery": "Gallery", "LabelMicBoost": "Mic boost", "LabelMicMute": "Mute",
         "LabelMicGain": "Mic gain", "Label7ch1Enable": "7.1 on", "LabelVirtualClockwise": "Rotate CW",
         "LabelVirtualCounterclockwise": "Rotate CCW", "Label7ch1Reset": "Reset",
@@ -786,10 +786,14 @@ def language_file(language):
         for k in keys:
             text = texts[k]
             fields = [text, "", "", "", ""]
-            if k == "LabelCompanyName":
-                fields[3:5] = ["Consolas", "18"]
+            if k == "LabelSync":
+                # The Synchronization button does nothing; its caption stays
+                # hidden.
+                fields[0] = ""
+            elif k == "LabelCompanyName":
+                fields[3:5] = ["Tahoma", "18"]
             elif k == "LabelFeatures":
-                fields[3:5] = ["Consolas" if language != "Zhongwen" else font, "20"]
+                fields[3:5] = ["Tahoma" if language != "Zhongwen" else font, "20"]
             elif k == "LabelActive":
                 fields[1] = "$0092D97C"
             elif k == "LabelUnactive":

@@ -347,11 +347,13 @@ void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
   AlphaBlend(dc, control.Left, control.Top, width, height, source, 0, 0, sourceWidth, sourceHeight, blend);
 }
 
-void FormRenderer::DrawLabel(const Form& form, const Control& control, HDC dc) {
+void FormRenderer::DrawLabel(const Control& control, HDC dc) {
   const RECT rect = ControlRect(control);
   SavedDc saved(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  if (!control.Transparent) FillSolid(dc, rect, ToColorRef(form.BackgroundColor));
+  // No label fills its rectangle, opaque or not: the skin's pictures are
+  // the window's surface, and the form's plain colour, which no skin
+  // shows, would cut a pale box out of them.
   SetBkMode(dc, TRANSPARENT);
   SelectObject(dc, fonts_.Get(control.Font));
   const UINT flags = DT_EXPANDTABS | (control.WordWrap ? DT_WORDBREAK : 0u) | AlignmentFlag(control.Alignment);
@@ -418,7 +420,7 @@ void FormRenderer::Render(const Form& form, HDC dc) {
         if (source) DrawPicture(control, dc, source.get());
         break;
       case ControlKind::kLabel:
-        DrawLabel(form, control, dc);
+        DrawLabel(control, dc);
         break;
       case ControlKind::kBevel:
         if (control.Width > 0 && control.Height > 0) {

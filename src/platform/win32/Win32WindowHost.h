@@ -103,9 +103,10 @@ class FontCache {
 //   library does for bitmaps. A picture control without a picture draws
 //   nothing.
 // - Labels draw their caption in their font and colour, aligned and word
-//   wrapped as set, "&" marking hot keys; an opaque label first fills its
-//   rectangle with the form's colour; a disabled one draws its text
-//   embossed in the button highlight and shadow colours.
+//   wrapped as set, "&" marking hot keys, over whatever lies below (no
+//   label fills its box: the skin's pictures are the window's surface); a
+//   disabled one draws its text embossed in the button highlight and
+//   shadow colours.
 // - Bevels are one line in the button-shadow colour on their right edge.
 // - The check box and the list controls draw a plain box of their kind.
 //
@@ -125,7 +126,7 @@ class FormRenderer {
 
   CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
   void DrawPicture(const Control& control, HDC dc, HDC source);
-  void DrawLabel(const Form& form, const Control& control, HDC dc);
+  void DrawLabel(const Control& control, HDC dc);
   void DrawCheckBox(const Form& form, const Control& control, HDC dc);
   void DrawList(const Control& control, HDC dc);
 

@@ -1,0 +1,585 @@
+// aurivo-gui-check: runs the real Aurivo.exe on the simulated codec and
+// drives its window with real mouse input.
+//
+//   aurivo-gui-check check AURIVO_EXE [--keep | --work DIR]
+//       The GUI smoke test: restores the window from the tray, switches
+//       pages, switches the equaliser on, drags the 300 Hz knob, picks the
+//       Theater room effect, closes the program with the exit message and
+//       checks the window's pixels, the codec's wire log and the last
+//       profile. Prints one line per failed check; exit status 0 only when
+//       every check passed. --keep keeps the work folder (wire log
+//       wire.log, %APPDATA% appdata\, %USERPROFILE% user\) and prints
+//       where it is; --work DIR uses DIR as the work folder (those three
+//       are removed first) and keeps it.
+//   aurivo-gui-check screens AURIVO_EXE DIR
+//       For each shipped skin, one run of the program: a screenshot of the
+//       window's client area per page (EQ, Effect, Mic, Virtual 7.1) saved
+//       as DIR/<skin>-<page>.png; prints each file's path.
+//   aurivo-gui-check hold AURIVO_EXE DIR
+//       For measurements from outside: starts the program (work files in
+//       DIR), restores it and reports when its first frame is painted
+//       ("first-frame-ms N"); prints "shown", then waits for the file
+//       DIR/tray, closes the window to the tray with its close button and
+//       prints "tray"; then waits for DIR/exit and ends the program.
+//
+// Paths starting with "/" are Linux paths, reached through drive Z:.
+// Exit status: 0 success, 1 a check or step failed, 2 bad usage.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GuiDriver.h"
+
+namespace {
+
+using namespace aurivo;
+using namespace aurivo::gui;
+
+constexpr DWORD kStartTimeoutMs = 20000;
+constexpr DWORD kStepTimeoutMs = 10000;
+constexpr DWORD kExitTimeoutMs = 20000;
+constexpr wchar_t kDefaultSkin[] = L"Graphite";
+
+void Print(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int Usage() {
+  std::fputs(
+      "usage: aurivo-gui-check check AURIVO_EXE [--keep | --work DIR]\n"
+      "       aurivo-gui-check screens AURIVO_EXE DIR\n"
+      "       aurivo-gui-check hold AURIVO_EXE DIR\n",
+      stderr);
+  return 2;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameW(FromUserPath(path).c_str(), MAX_PATH * 4, buffer, nullptr);
+  return length > 0 && length < MAX_PATH * 4 ? std::wstring(buffer) : FromUserPath(path);
+}
+
+std::wstring WithSlash(std::wstring folder) {
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder.push_back(L'\\');
+  return folder;
+}
+
+// A fresh work folder under the temporary folder.
+std::wstring NewWorkFolder(const wchar_t* prefix) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  return WithSlash(temp) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(GetTickCount64()) + L"\\";
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The skins shipped in the program folder, in folder order.
+std::vector<std::wstring> ShippedSkins(const std::wstring& programFolder) {
+  std::vector<std::wstring> skins;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((programFolder + L"Skins\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return skins;
+  do {
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L".." &&
+        FileExists(programFolder + L"Skins\\" + name + L"\\SkinSetting.ini")) {
+      skins.push_back(name);
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return skins;
+}
+
+// The failed checks of a run; each is printed as it is found.
+class Checks {
+ public:
+  bool Expect(bool ok, const std::string& what) {
+    if (!ok) {
+      ++failures_;
+      Print("FAILED: " + what);
+    }
+    return ok;
+  }
+  int failures() const { return failures_; }
+
+ private:
+  int failures_ = 0;
+};
+
+// One run of Aurivo.exe: its work folder, the process and its window,
+// restored from the tray and painted.
+class Session {
+ public:
+  Session(std::wstring exe, std::wstring work, std::wstring skin)
+      : exe_(std::move(exe)), work_(std::move(work)), skin_(std::move(skin)),
+        programFolder_(FolderOf(exe_)), skinFolder_(programFolder_ + L"Skins\\" + skin_ + L"\\"),
+        pictures_(skinFolder_) {}
+
+  const std::wstring& work() const { return work_; }
+  const std::wstring& programFolder() const { return programFolder_; }
+  std::wstring wireLog() const { return work_ + L"wire.log"; }
+  std::wstring appData() const { return work_ + L"appdata\\"; }
+  const std::wstring& skinFolder() const { return skinFolder_; }
+  PictureStore& pictures() { return pictures_; }
+  AurivoProcess& process() { return process_; }
+  HWND window() const { return window_; }
+  const ClientArea& client() const { return client_; }
+  ULONGLONG startedAt() const { return startedAt_; }
+
+  // Starts the program and waits until it runs its message loop: its main
+  // window exists and the wire log has been written (the log is written
+  // on the loop's timer ticks). A user configuration naming the skin is
+  // written first unless the skin is the shipped default.
+  bool Start(Checks& checks, bool writeSkinChoice) {
+    if (!checks.Expect(FindAnyMainWindow() == nullptr, "no other Aurivo window before the start")) return false;
+    // What an earlier run in the same folder left.
+    DeleteFileW(wireLog().c_str());
+    RemoveTree(appData());
+    RemoveTree(work_ + L"user");
+    if (!checks.Expect(MakeFolders(appData() + L"Aurivo") && MakeFolders(work_ + L"user"),
+                       "work folder " + DisplayPath(work_) + " created")) {
+      return false;
+    }
+    if (writeSkinChoice) {
+      WritePrivateProfileStringW(L"Skin", L"DefaultSkin", skin_.c_str(),
+                                 (appData() + L"Aurivo\\AudioConfig.cfg").c_str());
+    }
+    startedAt_ = GetTickCount64();
+    if (!checks.Expect(process_.Start(exe_, wireLog(), appData().substr(0, appData().size() - 1), work_ + L"user"),
+                       "program started: " + process_.error())) {
+      return false;
+    }
+    const bool found = WaitFor(
+        [&] {
+          window_ = FindMainWindow(process_.pid());
+          return window_ != nullptr || !process_.Running();
+        },
+        kStartTimeoutMs);
+    if (!checks.Expect(found && window_ != nullptr, "main window \"AurivoApp\" appears within 20 s")) return false;
+    const bool looping = WaitFor(
+        [&] { return !ReadLines(wireLog()).empty() || !process_.Running(); }, kStartTimeoutMs);
+    return checks.Expect(looping && process_.Running(), "program reaches its message loop (wire log written)");
+  }
+
+  // The tray icon's double click, until the window shows; then waits for
+  // the skin's background in the first frame. The check of the starting
+  // state (in the tray) is the caller's.
+  bool Restore(Checks& checks) {
+    PostTrayDoubleClick(window_);
+    if (!checks.Expect(WaitFor([&] { return IsWindowVisible(window_) != FALSE; }, kStepTimeoutMs),
+                       "window shown after the tray icon's double click")) {
+      return false;
+    }
+    client_ = ClientAreaOf(window_);
+    return checks.Expect(WaitFor([&] { return BackgroundShown(client_.Grab()); }, kStepTimeoutMs),
+                         "first frame painted: the skin's background picture on screen");
+  }
+
+  // True when the background picture's pixels show in the part of the
+  // window no control covers (left of the page panel, below the texts).
+  bool BackgroundShown(const Capture& capture) {
+    const SkinPlace place = ReadSkinPlace(skinFolder_, L"Main", L"MainFormImage");
+    const Picture* background = place.valid ? pictures_.Get(place.file) : nullptr;
+    if (background == nullptr) return false;
+    return MatchPicture(capture, *background, place.left, place.top, kBackgroundPart.left, kBackgroundPart.top,
+                        kBackgroundPart.right - kBackgroundPart.left, kBackgroundPart.bottom - kBackgroundPart.top)
+        .All();
+  }
+
+  // Broadcasts the exit message and waits for the program to end; its
+  // exit code, or STILL_ACTIVE.
+  DWORD Close() {
+    BroadcastExitMessage();
+    return process_.WaitExit(kExitTimeoutMs);
+  }
+
+  // The part of the background checked: no control of the shipped layout
+  // lies there.
+  static constexpr RECT kBackgroundPart{40, 250, 360, 400};
+
+ private:
+  std::wstring exe_;
+  std::wstring work_;
+  std::wstring skin_;
+  std::wstring programFolder_;
+  std::wstring skinFolder_;
+  PictureStore pictures_;
+  AurivoProcess process_;
+  HWND window_ = nullptr;
+  ClientArea client_;
+  ULONGLONG startedAt_ = 0;
+};
+
+// A picture of the skin drawn at its place: every opaque pixel of the
+// given rows shows on screen. Buttons are checked on their top and bottom
+// five rows, which their caption labels do not reach.
+struct PlacedPicture {
+  const Picture* picture = nullptr;
+  SkinPlace place;
+};
+
+PlacedPicture Placed(Session& session, const wchar_t* section, const wchar_t* key) {
+  PlacedPicture placed;
+  placed.place = ReadSkinPlace(session.skinFolder(), section, key);
+  if (placed.place.valid) placed.picture = session.pictures().Get(placed.place.file);
+  return placed;
+}
+
+bool ButtonShows(const Capture& capture, const PlacedPicture& button, int top) {
+  if (button.picture == nullptr) return false;
+  const int rows = 5;
+  const int height = button.picture->height;
+  return MatchPicture(capture, *button.picture, button.place.left, top, 0, 0, button.picture->width, rows).All() &&
+         MatchPicture(capture, *button.picture, button.place.left, top, 0, height - rows, button.picture->width, rows)
+             .All();
+}
+
+bool ButtonShows(const Capture& capture, const PlacedPicture& button) {
+  return ButtonShows(capture, button, button.place.top);
+}
+
+POINT Centre(const SkinPlace& place) { return POINT{place.left + place.width / 2, place.top + place.height / 2}; }
+POINT Centre(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+// The page tabs on screen: the EQ tab's place comes from the English
+// language file; the others follow it, split by separator lines.
+std::vector<RECT> PageTabs(Session& session, const Capture& capture) {
+  const std::wstring eq = ProfileValue(session.programFolder() + L"Languages\\English\\Language.ini", L"Main", L"LabelPageEQ");
+  // text, colour, colour, font, size, left, top
+  std::vector<std::wstring> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = eq.find(L',', start);
+    fields.push_back(eq.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  if (fields.size() < 7) return {};
+  const int left = _wtoi(fields[5].c_str());
+  const int top = _wtoi(fields[6].c_str());
+  const SkinPlace backPlace = ReadSkinPlace(session.skinFolder(), L"Main", L"MainFormImage");
+  const Picture* background = backPlace.valid ? session.pictures().Get(backPlace.file) : nullptr;
+  if (background == nullptr) return {};
+  // The separators are 17 pixels high, from the tabs' top.
+  return FindPageTabs(capture, *background, top, 17, left, 4);
+}
+
+// Clicks at a client point and waits until condition holds on the screen.
+bool ClickAndWait(Checks& checks, Session& session, POINT clientPoint, const std::function<bool(const Capture&)>& shown,
+                  const std::string& what) {
+  Mouse mouse(session.window());
+  if (!checks.Expect(mouse.Click(session.client().ToScreen(clientPoint.x, clientPoint.y)),
+                     "mouse reaches " + what)) {
+    return false;
+  }
+  return checks.Expect(WaitFor([&] { return shown(session.client().Grab()); }, kStepTimeoutMs), what);
+}
+
+// Whether lines holds block as consecutive lines starting at or after
+// from; the index after the block, or npos.
+std::size_t FindBlock(const std::vector<std::string>& lines, const std::vector<std::string>& block, std::size_t from) {
+  if (block.empty() || lines.size() < block.size()) return std::string::npos;
+  for (std::size_t i = from; i + block.size() <= lines.size(); ++i) {
+    bool all = true;
+    for (std::size_t j = 0; j < block.size() && all; ++j) all = lines[i + j] == block[j];
+    if (all) return i + block.size();
+  }
+  return std::string::npos;
+}
+
+bool WireLogHas(Session& session, const std::vector<std::string>& block) {
+  return FindBlock(ReadLines(session.wireLog()), block, 0) != std::string::npos;
+}
+
+// The equaliser's band write: the 12-bit code's low byte to register
+// 0x122, its high nibble to 0x123, then the idle report.
+std::vector<std::string> Band300Write(const char* low, const char* high) {
+  return {"hid out 00 60 22 01 10", std::string("hid out 00 60 ") + low + " 01 20", "hid out 00 60 23 01 10",
+          std::string("hid out 00 60 ") + high + " 01 20", "hid out 00 00 00 00 00", "hid close"};
+}
+
+int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
+  Checks checks;
+  Session session(exe, work, kDefaultSkin);
+  auto finish = [&] {
+    if (session.process().Running()) session.process().Kill();
+    if (keep || checks.failures() > 0) {
+      Print("work folder: " + DisplayPath(session.work()));
+    } else {
+      RemoveTree(session.work());
+    }
+    Print(checks.failures() == 0 ? "GUI check passed" : std::to_string(checks.failures()) + " GUI check(s) failed");
+    return checks.failures() == 0 ? 0 : 1;
+  };
+
+  if (!session.Start(checks, false)) return finish();
+  checks.Expect(!IsWindowVisible(session.window()), "the window starts hidden in the tray");
+  if (!session.Restore(checks)) return finish();
+
+  // The window has the skin's size.
+  const SkinPlace backPlace = ReadSkinPlace(session.skinFolder(), L"Main", L"MainFormImage");
+  checks.Expect(backPlace.valid, "skin background place read");
+  checks.Expect(session.client().width == backPlace.width && session.client().height == backPlace.height,
+                "client area " + std::to_string(session.client().width) + "x" +
+                    std::to_string(session.client().height) + " is the skin background's " +
+                    std::to_string(backPlace.width) + "x" + std::to_string(backPlace.height));
+
+  const PlacedPicture eqEnUp = Placed(session, L"EQ", L"EQEQENImageUp");
+  const PlacedPicture eqEnDown = Placed(session, L"EQ", L"EQEQENImageDown");
+  const PlacedPicture theaterUp = Placed(session, L"Effect", L"EffectButtonTheaterImageUp");
+  const PlacedPicture theaterDown = Placed(session, L"Effect", L"EffectButtonTheaterImageDown");
+  const PlacedPicture theaterPicture = Placed(session, L"Effect", L"EffectPicTheaterImage");
+  const PlacedPicture knob = Placed(session, L"EQ", L"EQ300HzSliderImage");
+  if (!checks.Expect(eqEnUp.picture && eqEnDown.picture && theaterUp.picture && theaterDown.picture &&
+                         theaterPicture.picture && knob.picture,
+                     "skin pictures loaded")) {
+    return finish();
+  }
+
+  // The EQ page first: its equaliser switch is off.
+  const Capture first = session.client().Grab();
+  checks.Expect(ButtonShows(first, eqEnUp) && !ButtonShows(first, eqEnDown), "EQ page shown with EQ-EN off");
+  const std::vector<RECT> tabs = PageTabs(session, first);
+  if (!checks.Expect(tabs.size() == 4, "four page tabs found on screen (found " + std::to_string(tabs.size()) + ")")) {
+    return finish();
+  }
+  const RECT eqTab = tabs[0];
+  const RECT effectTab = tabs[1];
+
+  // Effect page and back.
+  ClickAndWait(checks, session, Centre(effectTab), [&](const Capture& c) { return ButtonShows(c, theaterUp); },
+               "Effect page shown after a click on its tab");
+  ClickAndWait(checks, session, Centre(eqTab),
+               [&](const Capture& c) { return ButtonShows(c, eqEnUp) && !ButtonShows(c, theaterUp); },
+               "EQ page shown again after a click on its tab");
+
+  // EQ-EN: the control register's processing bit cleared.
+  const std::vector<std::string> eqEnable = {"hid open",
+                                             "hid out 00 60 29 01 10",
+                                             "hid in 00 00 e4 00 00",
+                                             "hid out 00 60 29 01 10",
+                                             "hid out 00 60 64 01 20",
+                                             "hid out 00 00 00 00 00",
+                                             "hid close"};
+  ClickAndWait(checks, session, Centre(eqEnDown.place),
+               [&](const Capture& c) { return ButtonShows(c, eqEnDown) && !ButtonShows(c, eqEnUp); },
+               "EQ-EN shows its Down picture after the click");
+  checks.Expect(WaitFor([&] { return WireLogHas(session, eqEnable); }, kStepTimeoutMs),
+                "EQ-EN writes 0x64 to the control register 0x129");
+
+  // The 300 Hz knob dragged up 40 pixels in four moves; at each one the
+  // knob follows and the band's code goes to the codec.
+  struct Step {
+    int dy;
+    const char* low;
+    const char* high;
+  };
+  const Step steps[] = {{-10, "00", "06"}, {-20, "01", "08"}, {-30, "ff", "09"}, {-40, "00", "0c"}};
+  Mouse mouse(session.window());
+  const POINT grip = Centre(knob.place);
+  bool dragged = checks.Expect(mouse.MoveTo(session.client().ToScreen(grip.x, grip.y)) &&
+                                   mouse.Press(session.client().ToScreen(grip.x, grip.y)),
+                               "mouse pressed on the 300 Hz knob");
+  for (const Step& step : steps) {
+    if (!dragged) break;
+    const std::string where = "300 Hz knob moved " + std::to_string(-step.dy) + " px up";
+    dragged = checks.Expect(mouse.MoveTo(session.client().ToScreen(grip.x, grip.y + step.dy)), "mouse: " + where) &&
+              checks.Expect(WaitFor(
+                                [&] {
+                                  return MatchPicture(session.client().Grab(), *knob.picture, knob.place.left,
+                                                      knob.place.top + step.dy)
+                                      .All();
+                                },
+                                kStepTimeoutMs),
+                            where + ": knob drawn at top " + std::to_string(knob.place.top + step.dy)) &&
+              checks.Expect(WaitFor([&] { return WireLogHas(session, Band300Write(step.low, step.high)); },
+                                    kStepTimeoutMs),
+                            where + ": band code 0x" + std::string(step.high + 1) + step.low +
+                                " written to registers 0x122/0x123");
+  }
+  const POINT dropped{grip.x, grip.y - 40};
+  checks.Expect(mouse.Release(session.client().ToScreen(dropped.x, dropped.y)), "mouse released");
+
+  // The EQ page as it is now: EQ-EN down, the knob 40 pixels up and gone
+  // from its old place, the background untouched.
+  const Capture eqPage = session.client().Grab();
+  checks.Expect(ButtonShows(eqPage, eqEnDown), "EQ-EN Down picture at its place after the drag");
+  checks.Expect(MatchPicture(eqPage, *knob.picture, knob.place.left, knob.place.top - 40).All(),
+                "knob picture at its new place (top " + std::to_string(knob.place.top - 40) + ")");
+  checks.Expect(MatchPicture(eqPage, *knob.picture, knob.place.left, knob.place.top).Fraction() < 0.5,
+                "knob gone from its old place");
+  checks.Expect(session.BackgroundShown(eqPage), "background picture intact");
+
+  // Effect page: Theater.
+  ClickAndWait(checks, session, Centre(effectTab), [&](const Capture& c) { return ButtonShows(c, theaterUp); },
+               "Effect page shown for the room effect");
+  ClickAndWait(checks, session, Centre(theaterDown.place),
+               [&](const Capture& c) { return ButtonShows(c, theaterDown) && !ButtonShows(c, theaterUp); },
+               "Theater shows its Down picture after the click");
+  checks.Expect(WaitFor([&] { return WireLogHas(session, {"drv 002230F0 00 00 00 00 01 00 00 00"}); },
+                        kStepTimeoutMs),
+                "Theater sends the room effect request to the driver");
+  const Capture effectPage = session.client().Grab();
+  checks.Expect(MatchPicture(effectPage, *theaterPicture.picture, theaterPicture.place.left, theaterPicture.place.top)
+                        .Fraction() > 0.9,
+                "Theater picture shown on the Effect page");
+  checks.Expect(session.BackgroundShown(effectPage), "background picture intact on the Effect page");
+
+  // Closing through the exit message.
+  const DWORD code = session.Close();
+  if (checks.Expect(code != STILL_ACTIVE, "program ends within 20 s of the exit message")) {
+    checks.Expect(code == 0, "program exit code 0 (was " + std::to_string(code) + ")");
+  }
+
+  // The wire log in order: EQ-EN, the drag's band writes, the room effect,
+  // and the shut-down at the very end.
+  const std::vector<std::string> lines = ReadLines(session.wireLog());
+  std::size_t at = FindBlock(lines, eqEnable, 0);
+  checks.Expect(at != std::string::npos, "wire log: EQ-EN control register write");
+  for (const Step& step : steps) {
+    if (at == std::string::npos) break;
+    at = FindBlock(lines, Band300Write(step.low, step.high), at);
+    checks.Expect(at != std::string::npos,
+                  "wire log: 300 Hz band code 0x" + std::string(step.high + 1) + step.low + " after EQ-EN, in order");
+  }
+  if (at != std::string::npos) {
+    at = FindBlock(lines, {"drv 002230F0 00 00 00 00 01 00 00 00"}, at);
+    checks.Expect(at != std::string::npos, "wire log: Theater room effect request after the drag");
+  }
+  const std::vector<std::string> shutDown = {
+      "hid open",
+      "hid out 00 60 00 01 10",
+      "hid out 00 60 00 01 20",
+      "drv 002230F0 00 00 00 00 00 00 00 00",
+      "drv 00223140 00 00 00 00 00 00 00 00 85 bf 18 3f 2a 21 1a 3f cd 77 19 3f 9f 65 5e 3f cd 77 19 3f 9a 71 1b 3f "
+      "2a 21 1a 3f 60 89 1b 3f d9 cb 16 40 52 74 4b 3f db 0f c9 3f db 0f c9 3f d0 0f 49 40 00 00 00 00 a8 ba 7a 40 "
+      "d4 ed af 40",
+      "hid out 00 00 00 00 00",
+      "hid close",
+      "hid close"};
+  const bool endsWithShutDown =
+      lines.size() >= shutDown.size() && FindBlock(lines, shutDown, lines.size() - shutDown.size()) == lines.size();
+  checks.Expect(endsWithShutDown,
+                "wire log ends with the shut-down: processing off, room effect and virtual 7.1 off, hid close");
+  // The profile left behind.
+  const std::wstring profile = session.appData() + L"Aurivo\\LastProfile.ini";
+  checks.Expect(FileExists(profile), "LastProfile.ini written under %APPDATA%\\Aurivo");
+  const std::wstring effect = ProfileValue(profile, L"Effect", L"CurrentEffect");
+  checks.Expect(effect == L"2", "LastProfile.ini: CurrentEffect=2 (is \"" + Utf8(effect) + "\")");
+  const std::wstring s1 = ProfileValue(profile, L"EQ", L"S1");
+  checks.Expect(s1 == L"0x400,0xC00,0x400,0x400,0x400,1",
+                "LastProfile.ini: S1=0x400,0xC00,0x400,0x400,0x400,1 (is \"" + Utf8(s1) + "\")");
+  return finish();
+}
+
+// Per skin: one run of the program and a screenshot of each page.
+int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
+  Checks checks;
+  const std::wstring output = WithSlash(FullPath(outputFolder));
+  if (!checks.Expect(MakeFolders(output), "output folder " + DisplayPath(output) + " created")) return 1;
+  const std::vector<std::wstring> skins = ShippedSkins(FolderOf(exe));
+  checks.Expect(!skins.empty(), "shipped skins found");
+  struct Page {
+    const wchar_t* name;
+    const wchar_t* section;
+    const wchar_t* marker;  // a picture only this page shows
+  };
+  const Page pages[] = {{L"EQ", L"EQ", L"EQGraduationImage"},
+                        {L"Effect", L"Effect", L"EffectPicNonImage"},
+                        {L"Mic", L"Mic", L"MicPicImage"},
+                        {L"Virtual7.1", L"Virtual7ch1", L"VirtualPicImage"}};
+  for (const std::wstring& skin : skins) {
+    Session session(exe, NewWorkFolder(L"aurivo-gui-screens-"), skin);
+    if (session.Start(checks, skin != kDefaultSkin) && session.Restore(checks)) {
+      const std::vector<RECT> tabs = PageTabs(session, session.client().Grab());
+      if (checks.Expect(tabs.size() == 4, Utf8(skin) + ": four page tabs found on screen")) {
+        for (std::size_t i = 0; i < 4; ++i) {
+          const PlacedPicture marker = Placed(session, pages[i].section, pages[i].marker);
+          if (!checks.Expect(marker.picture != nullptr, Utf8(skin) + ": picture " + Utf8(pages[i].marker))) continue;
+          const bool shown = ClickAndWait(
+              checks, session, Centre(tabs[i]),
+              [&](const Capture& c) {
+                return MatchPicture(c, *marker.picture, marker.place.left, marker.place.top).Fraction() > 0.8;
+              },
+              Utf8(skin) + ": " + Utf8(pages[i].name) + " page shown");
+          if (!shown) continue;
+          const std::wstring file = output + skin + L"-" + pages[i].name + L".png";
+          if (checks.Expect(SavePng(session.client().Grab(), file), "screenshot saved: " + DisplayPath(file))) {
+            Print(DisplayPath(file));
+          }
+        }
+      }
+      checks.Expect(session.Close() != STILL_ACTIVE, Utf8(skin) + ": program ends after the exit message");
+    }
+    if (session.process().Running()) session.process().Kill();
+    RemoveTree(session.work());
+  }
+  return checks.failures() == 0 ? 0 : 1;
+}
+
+// Starts the program for measurements from outside and steps it on
+// through marker files.
+int RunHold(const std::wstring& exe, const std::wstring& folder) {
+  Checks checks;
+  Session session(exe, WithSlash(FullPath(folder)), kDefaultSkin);
+  if (!session.Start(checks, false)) return 1;
+  const ULONGLONG looping = GetTickCount64();
+  if (!session.Restore(checks)) return 1;
+  const ULONGLONG painted = GetTickCount64();
+  Print("loop-ms " + std::to_string(looping - session.startedAt()));
+  Print("first-frame-ms " + std::to_string(painted - session.startedAt()));
+  Print("shown");
+  if (!checks.Expect(WaitFor([&] { return FileExists(session.work() + L"tray"); }, 300000), "tray signal")) {
+    session.Close();
+    return 1;
+  }
+  // The window's own close button puts it in the tray.
+  const PlacedPicture close = Placed(session, L"Main", L"CloseImageUp");
+  Mouse mouse(session.window());
+  if (!checks.Expect(close.picture != nullptr, "close button picture") ||
+      !checks.Expect(mouse.Click(session.client().ToScreen(Centre(close.place).x, Centre(close.place).y)) &&
+                         WaitFor([&] { return !IsWindowVisible(session.window()); }, kStepTimeoutMs),
+                     "window in the tray after a click on its close button")) {
+    session.Close();
+    return 1;
+  }
+  Print("tray");
+  if (!checks.Expect(WaitFor([&] { return FileExists(session.work() + L"exit"); }, 300000), "exit signal")) {
+    session.Close();
+    return 1;
+  }
+  const DWORD code = session.Close();
+  Print("exited " + std::to_string(code));
+  return code == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::wstring> arguments(argv + 1, argv + argc);
+  if (arguments.size() < 2) return Usage();
+  const std::wstring mode = arguments[0];
+  const std::wstring exe = FullPath(arguments[1]);
+  if (!FileExists(exe)) {
+    Print("FAILED: no program at " + DisplayPath(exe));
+    return 1;
+  }
+  if (mode == L"check") {
+    if (arguments.size() == 2) return RunCheck(exe, NewWorkFolder(L"aurivo-gui-check-"), false);
+    if (arguments.size() == 3 && arguments[2] == L"--keep") {
+      return RunCheck(exe, NewWorkFolder(L"aurivo-gui-check-"), true);
+    }
+    if (arguments.size() == 4 && arguments[2] == L"--work") {
+      return RunCheck(exe, WithSlash(FullPath(arguments[3])), true);
+    }
+    return Usage();
+  }
+  if (mode == L"screens" && arguments.size() == 3) return RunScreens(exe, arguments[2]);
+  if (mode == L"hold" && arguments.size() == 3) return RunHold(exe, arguments[2]);
+  return Usage();
+}

@@ -1,0 +1,462 @@
+#include "GuiDriver.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "platform/Backends.h"
+
+namespace aurivo::gui {
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"TAudioMainForm";
+constexpr wchar_t kMainCaption[] = L"AurivoApp";
+// The tray icon's callback message the main window registers with the
+// shell (the window host's kTrayMessage).
+constexpr UINT kTrayMessage = WM_APP + 1;
+constexpr wchar_t kExitMessageName[] = L"WM_KestraAPP_EXIT";
+
+std::u16string ToU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+
+std::vector<std::wstring> SplitCommas(const std::wstring& text) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(L',', start);
+    parts.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+bool ParseInt(const std::wstring& text, int& value) {
+  if (text.empty()) return false;
+  wchar_t* end = nullptr;
+  const long parsed = wcstol(text.c_str(), &end, 10);
+  if (end == nullptr || *end != L'\0') return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+// The normalised absolute coordinate SendInput takes for a screen pixel:
+// the smallest value that maps back onto that pixel.
+LONG Normalised(int pixel, int screenSize) {
+  return static_cast<LONG>((static_cast<long long>(pixel) * 65536 + screenSize - 1) / screenSize);
+}
+
+bool SendMouse(POINT screen, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = Normalised(screen.x, GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = Normalised(screen.y, GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  if (SendInput(1, &input, sizeof(input)) != 1) return false;
+  return WaitFor(
+      [&] {
+        POINT cursor{};
+        return GetCursorPos(&cursor) && cursor.x == screen.x && cursor.y == screen.y;
+      },
+      5000);
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (true) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+  return result;
+}
+
+std::string DisplayPath(const std::wstring& path) {
+  if (path.size() >= 3 && (path[0] == L'Z' || path[0] == L'z') && path[1] == L':' && path[2] == L'\\') {
+    std::wstring unixPath = path.substr(2);
+    std::replace(unixPath.begin(), unixPath.end(), L'\\', L'/');
+    return Utf8(unixPath);
+  }
+  return Utf8(path);
+}
+
+std::wstring FromUserPath(const std::wstring& path) {
+  if (path.empty() || path[0] != L'/') return path;
+  std::wstring windowsPath = L"Z:" + path;
+  std::replace(windowsPath.begin(), windowsPath.end(), L'/', L'\\');
+  return windowsPath;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, separator + 1);
+}
+
+bool MakeFolders(const std::wstring& path) {
+  std::wstring partial;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    partial.push_back(path[i]);
+    const bool atSeparator = path[i] == L'\\' || path[i] == L'/';
+    if ((atSeparator || i + 1 == path.size()) && partial.size() > 3) CreateDirectoryW(partial.c_str(), nullptr);
+  }
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void RemoveTree(const std::wstring& path) {
+  std::wstring from = path;
+  while (!from.empty() && (from.back() == L'\\' || from.back() == L'/')) from.pop_back();
+  if (from.size() <= 3) return;  // never a drive's root
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = from + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryW(from.c_str());
+}
+
+std::vector<std::string> ReadLines(const std::wstring& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+  wchar_t buffer[1024] = {};
+  GetPrivateProfileStringW(section, key, L"", buffer, static_cast<DWORD>(std::size(buffer)), file.c_str());
+  return buffer;
+}
+
+SkinPlace ReadSkinPlace(const std::wstring& skinFolder, const wchar_t* section, const wchar_t* key) {
+  SkinPlace place;
+  const std::vector<std::wstring> parts = SplitCommas(ProfileValue(skinFolder + L"SkinSetting.ini", section, key));
+  if (parts.size() < 5) return place;
+  place.file = parts[0];
+  place.valid = !place.file.empty() && ParseInt(parts[1], place.left) && ParseInt(parts[2], place.top) &&
+                ParseInt(parts[3], place.width) && ParseInt(parts[4], place.height);
+  return place;
+}
+
+// ---- Pictures ----
+
+PictureStore::PictureStore(std::wstring skinFolder) : folder_(std::move(skinFolder)), backend_(MakePictures()) {}
+
+PictureStore::~PictureStore() = default;
+
+const Picture* PictureStore::Get(const std::wstring& file) {
+  for (const auto& [name, picture] : loaded_) {
+    if (name == file) return picture.get();
+  }
+  auto picture = std::make_unique<Picture>();
+  if (backend_->Load(ToU16(folder_ + file), *picture) != kPictureOk) return nullptr;
+  loaded_.emplace_back(file, std::move(picture));
+  return loaded_.back().second.get();
+}
+
+// ---- Screen ----
+
+Capture CaptureScreen(int left, int top, int width, int height) {
+  Capture capture;
+  if (width <= 0 || height <= 0) return capture;
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return capture;
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // rows top to bottom
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY)) {
+      GdiFlush();
+      capture.width = width;
+      capture.height = height;
+      capture.pixels.resize(static_cast<std::size_t>(width) * height);
+      const auto* source = static_cast<const std::uint32_t*>(bits);
+      for (std::size_t i = 0; i < capture.pixels.size(); ++i) capture.pixels[i] = source[i] & 0x00FFFFFFu;
+    }
+    SelectObject(memory, previous);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return capture;
+}
+
+bool SavePng(const Capture& capture, const std::wstring& path) {
+  if (capture.width <= 0 || capture.height <= 0) return false;
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+  bool saved = false;
+  {
+    // The PNG encoder among the installed ones.
+    UINT count = 0;
+    UINT size = 0;
+    CLSID png{};
+    bool found = false;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) == Gdiplus::Ok && size > 0) {
+      std::vector<unsigned char> buffer(size);
+      auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+      if (Gdiplus::GetImageEncoders(count, size, encoders) == Gdiplus::Ok) {
+        for (UINT i = 0; i < count; ++i) {
+          if (std::wcscmp(encoders[i].MimeType, L"image/png") == 0) {
+            png = encoders[i].Clsid;
+            found = true;
+          }
+        }
+      }
+    }
+    std::vector<std::uint32_t> pixels(capture.pixels);
+    for (std::uint32_t& pixel : pixels) pixel |= 0xFF000000u;
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (found && Gdiplus::DllExports::GdipCreateBitmapFromScan0(capture.width, capture.height, capture.width * 4,
+                                                                 PixelFormat32bppARGB,
+                                                                 reinterpret_cast<BYTE*>(pixels.data()),
+                                                                 &bitmap) == Gdiplus::Ok) {
+      saved = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr) == Gdiplus::Ok;
+      Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    }
+  }
+  Gdiplus::GdiplusShutdown(token);
+  return saved;
+}
+
+PictureMatch MatchPicture(const Capture& capture, const Picture& picture, int left, int top, int partX, int partY,
+                          int partWidth, int partHeight) {
+  PictureMatch match;
+  if (partWidth <= 0) {
+    partX = partY = 0;
+    partWidth = picture.width;
+    partHeight = picture.height;
+  }
+  for (int y = std::max(partY, 0); y < std::min(partY + partHeight, picture.height); ++y) {
+    for (int x = std::max(partX, 0); x < std::min(partX + partWidth, picture.width); ++x) {
+      const std::uint8_t* rgba = &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+      if (rgba[3] != 255) continue;
+      ++match.total;
+      const std::uint32_t wanted = (std::uint32_t{rgba[0]} << 16) | (std::uint32_t{rgba[1]} << 8) | rgba[2];
+      if (capture.Contains(left + x, top + y) && capture.At(left + x, top + y) == wanted) ++match.matched;
+    }
+  }
+  return match;
+}
+
+// ---- The program ----
+
+AurivoProcess::~AurivoProcess() {
+  if (info_.hProcess != nullptr) {
+    if (Running()) Kill();
+    CloseHandle(info_.hProcess);
+  }
+  if (info_.hThread != nullptr) CloseHandle(info_.hThread);
+}
+
+bool AurivoProcess::Start(const std::wstring& exe, const std::wstring& wireLog, const std::wstring& appData,
+                          const std::wstring& userProfile) {
+  // This process's environment with the two folders replaced.
+  std::vector<std::wstring> variables;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+      const std::wstring variable = entry;
+      const std::wstring upper = [&] {
+        std::wstring name = variable.substr(0, variable.find(L'=', 1));
+        for (wchar_t& c : name) c = static_cast<wchar_t>(towupper(c));
+        return name;
+      }();
+      if (upper == L"APPDATA" || upper == L"USERPROFILE" || upper == L"AURIVO_SIMULATE") continue;
+      variables.push_back(variable);
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  variables.push_back(L"APPDATA=" + appData);
+  variables.push_back(L"USERPROFILE=" + userProfile);
+  std::sort(variables.begin(), variables.end(), [](const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(a.c_str(), b.c_str()) < 0;
+  });
+  std::wstring environment;
+  for (const std::wstring& variable : variables) {
+    environment += variable;
+    environment.push_back(L'\0');
+  }
+  environment.push_back(L'\0');
+
+  std::wstring commandLine = L"\"" + exe + L"\" --simulate --wire-log \"" + wireLog + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  const std::wstring folder = FolderOf(exe);
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.data(), folder.c_str(), &startup, &info_)) {
+    error_ = "cannot start " + DisplayPath(exe) + " (error " + std::to_string(GetLastError()) + ")";
+    info_ = PROCESS_INFORMATION{};
+    return false;
+  }
+  return true;
+}
+
+bool AurivoProcess::Running() const {
+  return info_.hProcess != nullptr && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+DWORD AurivoProcess::WaitExit(DWORD timeoutMs) {
+  if (info_.hProcess == nullptr) return 0;
+  if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+void AurivoProcess::Kill() {
+  if (info_.hProcess == nullptr) return;
+  TerminateProcess(info_.hProcess, 3);
+  WaitForSingleObject(info_.hProcess, 10000);
+}
+
+HWND FindMainWindow(DWORD pid) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, kMainClass, kMainCaption)) != nullptr) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == pid) return window;
+  }
+  return nullptr;
+}
+
+HWND FindAnyMainWindow() { return FindWindowW(kMainClass, kMainCaption); }
+
+void PostTrayDoubleClick(HWND window) { PostMessageW(window, kTrayMessage, 1, WM_LBUTTONDBLCLK); }
+
+void BroadcastExitMessage() {
+  const UINT message = RegisterWindowMessageW(kExitMessageName);
+  PostMessageW(HWND_BROADCAST, message, 0, 0);
+}
+
+HWND Mouse::Capture() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info)) return nullptr;
+  return info.hwndCapture;
+}
+
+bool Mouse::MoveTo(POINT screen) { return SendMouse(screen, 0); }
+
+bool Mouse::Press(POINT screen) {
+  return SendMouse(screen, MOUSEEVENTF_LEFTDOWN) && WaitFor([&] { return Capture() == window_; }, 5000);
+}
+
+bool Mouse::Release(POINT screen) {
+  return SendMouse(screen, MOUSEEVENTF_LEFTUP) && WaitFor([&] { return Capture() != window_; }, 5000);
+}
+
+bool Mouse::Click(POINT screen) { return MoveTo(screen) && Press(screen) && Release(screen); }
+
+ClientArea ClientAreaOf(HWND window) {
+  ClientArea area;
+  RECT client{};
+  GetClientRect(window, &client);
+  ClientToScreen(window, &area.origin);
+  area.width = client.right - client.left;
+  area.height = client.bottom - client.top;
+  return area;
+}
+
+std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight,
+                               int fromX, std::size_t tabCount) {
+  const std::uint32_t shadow = [] {
+    const COLORREF color = GetSysColor(COLOR_BTNSHADOW);
+    return (std::uint32_t{GetRValue(color)} << 16) | (std::uint32_t{GetGValue(color)} << 8) | GetBValue(color);
+  }();
+  auto backgroundAt = [&](int x, int y) -> std::uint32_t {
+    if (x >= background.width || y >= background.height) return 0xFFFFFFFFu;
+    const std::uint8_t* rgba = &background.rgba[(static_cast<std::size_t>(y) * background.width + x) * 4];
+    return (std::uint32_t{rgba[0]} << 16) | (std::uint32_t{rgba[1]} << 8) | rgba[2];
+  };
+  enum class Column { kEmpty, kDrawn, kSeparator };
+  std::vector<Column> columns;
+  for (int x = fromX; x < client.width; ++x) {
+    bool drawn = false;
+    bool separator = true;
+    for (int y = rowTop; y < rowTop + rowHeight && y < client.height; ++y) {
+      const std::uint32_t pixel = client.At(x, y);
+      if (pixel != backgroundAt(x, y)) drawn = true;
+      if (pixel != shadow || pixel == backgroundAt(x, y)) separator = false;
+    }
+    columns.push_back(separator ? Column::kSeparator : drawn ? Column::kDrawn : Column::kEmpty);
+  }
+  // Tabs: drawn columns between separators; the last one, which has no
+  // separator after it, ends at the first wide gap.
+  constexpr int kWideGap = 8;
+  std::vector<RECT> tabs;
+  int first = -1;
+  int last = -1;
+  int gap = 0;
+  auto close = [&] {
+    if (first >= 0) tabs.push_back(RECT{fromX + first, rowTop, fromX + last + 1, rowTop + rowHeight});
+    first = last = -1;
+    gap = 0;
+  };
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    if (columns[i] == Column::kSeparator) {
+      close();
+      continue;
+    }
+    if (columns[i] == Column::kDrawn) {
+      if (first < 0) first = i;
+      last = i;
+      gap = 0;
+      continue;
+    }
+    if (first >= 0 && ++gap > kWideGap && tabs.size() + 1 == tabCount) {
+      close();
+      break;  // past the last tab
+    }
+  }
+  if (first >= 0) close();
+  return tabs;
+}
+
+}  // namespace aurivo::gui
