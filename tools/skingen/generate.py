@@ -589,12 +589,15 @@ def build_skin(name, t):
     key("D3ButtonLineImage1", "line.png,%d,114,3,22" % (522 + o))
     key("D3ButtonLineImage2", "line.png,%d,114,3,22" % (646 + o))
     d3x = {"LBeta": 420, "LAlpha": 480, "RAlpha": 680, "RBeta": 740}
+    # The program moves the 3D knobs on a fixed track, Top 105 to 225; they
+    # start at the places of the codec's default values (alpha 10, beta 3).
+    d3_top = {"LAlpha": 145, "RAlpha": 145, "LBeta": 201, "RBeta": 201}
     for n in ("LAlpha", "LBeta", "RAlpha", "RBeta"):
-        key("D3%sGraduationImage" % n, "d3_scale.png,%d,205,20,140" % (d3x[n] - 30 + o))
+        key("D3%sGraduationImage" % n, "d3_scale.png,%d,110,20,140" % (d3x[n] - 30 + o))
     for n in ("LAlpha", "LBeta", "RAlpha", "RBeta"):
-        key("D3%sBarImage" % n, "d3_track.png,%d,200,%d,%d" % (d3x[n] - kw // 2 + o, kw, 120 + kh))
+        key("D3%sBarImage" % n, "d3_track.png,%d,105,%d,%d" % (d3x[n] - kw // 2 + o, kw, 120 + kh))
     for n in ("LAlpha", "LBeta", "RAlpha", "RBeta"):
-        key("D3%sSliderImage" % n, "knob.png,%d,260,%d,%d" % (d3x[n] - kw // 2 + o, kw, kh))
+        key("D3%sSliderImage" % n, "knob.png,%d,%d,%d,%d" % (d3x[n] - kw // 2 + o, d3_top[n], kw, kh))
 
     section("Effect", "The room effect page")
     key("Back_EffectImage", "page.png," + box(*PAGE))
