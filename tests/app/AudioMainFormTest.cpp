@@ -156,6 +156,24 @@ TEST_F(MainWindow, AConfigurationWithoutRegionCutEndsTheStartWithTheConversionEr
   EXPECT_EQ(started.error().message, u"'' is not a valid integer value");
 }
 
+TEST_F(MainWindow, OfTwoLanguagesWithOneCaptionTheFirstIsLoaded) {
+  // German shown under the caption English as well.
+  store_->WriteString(Program("AudioConfig.cfg"), u"MultiLanguageFolderMap", u"German", u"English");
+  Start();
+  int german = -1;
+  const std::vector<std::u16string>& folders = form_->window()[MainControl::ListBoxLanguageMap].Items;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (folders[i] == u"German") german = static_cast<int>(i);
+  }
+  ASSERT_GE(german, 0);
+
+  form_->LanguageMenuClick(german);
+
+  EXPECT_TRUE(host_.languageMenu[static_cast<std::size_t>(german)].checked);
+  EXPECT_EQ(form_->window().currentLanguage, u"English");
+  EXPECT_EQ(form_->window()[MainControl::Menu1Label].Caption, u"Save");
+}
+
 TEST_F(MainWindow, AFreshUserStartsWithTheFirstListedSkinAndLanguage) {
   Start();
   EXPECT_EQ(form_->window().currentSkin, u"Graphite");
