@@ -18,8 +18,7 @@
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
 #include "platform/Backends.h"
-#include "platform/sim/SimAudio.h"
-#include "platform/sim/SimCodec.h"
+#include "platform/sim/SimulatedDevices.h"
 #include "platform/win32/WideApi.h"
 #include "platform/win32/Win32AudioDevices.h"
 #include "platform/win32/Win32DriverPort.h"
@@ -79,30 +78,29 @@ class WireLogWriter {
   std::size_t written_ = 0;
 };
 
-// The simulated world around the program: the codec, its audio side, and
-// the recording's buffers, delivered as a real recording delivers them.
+// The simulated codec with its audio side and services, and the
+// recording's buffers, delivered as a real recording delivers them.
 struct Simulation {
-  explicit Simulation(bool plugged) : audio(codec) {
-    if (plugged) codec.Plug();
+  explicit Simulation(bool plugged) {
+    if (plugged) devices.codec.Plug();
   }
 
   // Called on every timer tick: a 400-byte buffer at 8000 bytes a second
   // is filled every 50 ms.
   void Tick(HWND window) {
     const ULONGLONG now = GetTickCount64();
-    if (!audio.recording()) {
+    if (!devices.audio.recording()) {
       lastBuffer = now;
       return;
     }
     if (now - lastBuffer < 50) return;
     lastBuffer = now;
-    if (const std::uintptr_t token = audio.DeliverBuffer()) {
+    if (const std::uintptr_t token = devices.audio.DeliverBuffer()) {
       PostMessageW(window, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
     }
   }
 
-  sim::SimCodec codec;
-  sim::SimAudio audio;
+  sim::SimulatedDevices devices;
   ULONGLONG lastBuffer = 0;
 };
 
@@ -138,37 +136,17 @@ class MainFormEvents final : public Win32WindowEvents {
   WireLogWriter* wireLog_;
 };
 
-// The device-facing services: the real ones, or the simulation's.
-struct DeviceServices {
-  std::unique_ptr<HidBus> hid;
-  std::unique_ptr<DriverPort> driverPort;
-  std::unique_ptr<AudioDevices> audio;
-  std::unique_ptr<MicEndpoint> mic;
+// The real device-facing services.
+struct RealDevices {
+  explicit RealDevices(HWND window) : waveIn(std::make_unique<Win32WaveIn>(window)) {}
+
+  std::unique_ptr<HidBus> hid = std::make_unique<Win32HidBus>();
+  std::unique_ptr<DriverPort> driverPort = std::make_unique<Win32DriverPort>();
+  std::unique_ptr<AudioDevices> audioDevices = std::make_unique<Win32AudioDevices>();
+  std::unique_ptr<MicEndpoint> mic = std::make_unique<Win32MicEndpoint>();
   std::unique_ptr<WaveIn> waveIn;
-  std::unique_ptr<ListenSwitch> listen;
+  std::unique_ptr<ListenSwitch> listen = std::make_unique<Win32ListenSwitch>();
 };
-
-DeviceServices RealDevices(HWND window) {
-  DeviceServices devices;
-  devices.hid = std::make_unique<Win32HidBus>();
-  devices.driverPort = std::make_unique<Win32DriverPort>();
-  devices.audio = std::make_unique<Win32AudioDevices>();
-  devices.mic = std::make_unique<Win32MicEndpoint>();
-  devices.waveIn = std::make_unique<Win32WaveIn>(window);
-  devices.listen = std::make_unique<Win32ListenSwitch>();
-  return devices;
-}
-
-DeviceServices SimulatedDevices(Simulation& simulation) {
-  DeviceServices devices;
-  devices.hid = simulation.codec.MakeHidBus();
-  devices.driverPort = simulation.codec.MakeDriverPort();
-  devices.audio = simulation.codec.MakeAudioDevices();
-  devices.mic = simulation.audio.MakeMicEndpoint();
-  devices.waveIn = simulation.audio.MakeWaveIn();
-  devices.listen = simulation.audio.MakeListenSwitch();
-  return devices;
-}
 
 int RunProgram(HINSTANCE instance) {
   const Options options = ParseOptions(CommandLineArguments(0, nullptr));
@@ -188,14 +166,17 @@ int RunProgram(HINSTANCE instance) {
   if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged);
   std::unique_ptr<WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
-    wireLog = std::make_unique<WireLogWriter>(simulation->codec, options.wireLog);
+    wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, options.wireLog);
   }
-  DeviceServices devices = simulation ? SimulatedDevices(*simulation) : RealDevices(host.mainWindow());
-
-  PlatformServices services{*store,       *folders,           *cipher,         *pictures,
-                            host,         host,               *devices.hid,    *devices.driverPort,
-                            *devices.audio, *devices.mic,     *devices.waveIn, *devices.listen};
-  TAudioMainForm mainForm(services);
+  std::unique_ptr<RealDevices> real;
+  if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
+  // Both kinds hold the same six services under the same names.
+  auto services = [&](auto& devices) {
+    return PlatformServices{*store, *folders, *cipher, *pictures, host, host, *devices.hid, *devices.driverPort,
+                            *devices.audioDevices, *devices.mic, *devices.waveIn, *devices.listen};
+  };
+  PlatformServices platform = simulation ? services(simulation->devices) : services(*real);
+  TAudioMainForm mainForm(platform);
   MainFormEvents events(mainForm, host.mainWindow(), simulation.get(), wireLog.get());
   host.Attach(&events);
 

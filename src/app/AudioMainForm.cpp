@@ -135,21 +135,20 @@ void TAudioMainForm::MouseDown(Control* control, MouseButton button) {
     FormMouseDown(button);
     return;
   }
-  RunHandler(control->OnMouseDown, control, button, true);
+  RunHandler(control->OnMouseDown, control, button);
 }
 
 void TAudioMainForm::MouseUp(Control* control, MouseButton button) {
-  if (control != nullptr) RunHandler(control->OnMouseUp, control, button, false);
+  if (control != nullptr) RunHandler(control->OnMouseUp, control, button);
   if (button != MouseButton::kLeft) return;
   Control* pressed = leftPressControl_;
   leftPressControl_ = nullptr;
   if (control != nullptr && control == pressed) Click(*control);
 }
 
-void TAudioMainForm::Click(Control& control) { RunHandler(control.OnClick, &control, MouseButton::kLeft, false); }
+void TAudioMainForm::Click(Control& control) { RunHandler(control.OnClick, &control, MouseButton::kLeft); }
 
-void TAudioMainForm::RunHandler(Handler handler, Control* control, MouseButton button, bool press) {
-  (void)press;
+void TAudioMainForm::RunHandler(Handler handler, Control* control, MouseButton button) {
   SoundContext sound = Sound();
   switch (handler) {
     case Handler::kNone:

@@ -22,6 +22,7 @@
 #include "platform/api/Pictures.h"
 #include "platform/api/ProfileStore.h"
 #include "platform/api/WaveIn.h"
+#include "platform/api/WindowEvents.h"
 #include "platform/api/WindowHost.h"
 #include "settings/ApplicationFolders.h"
 #include "skin/SkinnedWindow.h"
@@ -56,25 +57,6 @@ inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
 // One byte naming the running Windows: 0 unknown (NT 5.2 included), 1 the
 // 9x family 4.10, 2 NT 5.0, 3 the 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
 std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
-
-enum class MouseButton { kLeft, kRight, kMiddle };
-
-// The pointer messages the application-wide hook sees.
-enum class PointerMessage { kLeftPress, kMove, kLeftRelease };
-
-// Device-change events and the broadcast record of a device interface.
-inline constexpr std::uint32_t kDeviceArrival = 0x8000;
-inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;
-inline constexpr std::uint32_t kDeviceTypeInterface = 5;
-// The interface class GUIDs in their registry form, lower case.
-inline constexpr char16_t kHidInterfaceClass[] = u"{4d1e55b2-f16f-11cf-88cb-001111000030}";
-inline constexpr char16_t kAudioInterfaceClass[] = u"{6994ad04-93ef-11d0-a3cc-00a0c9223196}";
-
-struct DeviceBroadcast {
-  std::uint32_t deviceType = 0;
-  std::u16string classGuid;  // "{...}", compared without regard to case
-  std::u16string devicePath;
-};
 
 // The slider drags and icon moves of the pointer hook.
 enum DragKindValue : std::int32_t { kDragNone = 0, kDragEqBand = 1, kDragMic = 2, kDragFree = 3, kDrag3D = 4 };
@@ -150,10 +132,9 @@ class TAudioMainForm {
   void CloseImageClick();
   void MinimizeImageClick();
   void Click(Control& control);
-  void RunHandler(Handler handler, Control* control, MouseButton button, bool press);
+  void RunHandler(Handler handler, Control* control, MouseButton button);
 
   // Start-up, hot-plug and shut-down.
-  Outcome RunStartUp();
   Outcome LoadSkinAndLanguageMenus();
   void RefreshMicrophone();
   void OnDeviceArrival(const DeviceBroadcast& broadcast);

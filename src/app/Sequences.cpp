@@ -27,9 +27,7 @@ std::u16string FolderOf(const std::u16string& path) {
 
 }  // namespace
 
-Outcome TAudioMainForm::StartUp() { return RunStartUp(); }
-
-Outcome TAudioMainForm::RunStartUp() {
+Outcome TAudioMainForm::StartUp() {
   Folders& folders = services_.folders;
   ProfileStore& store = services_.store;
   WindowHost& host = services_.host;

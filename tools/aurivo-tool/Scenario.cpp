@@ -96,6 +96,10 @@ struct WindowSnapshot {
   WindowState state = WindowState::kShown;
 };
 
+WindowSnapshot Snapshot(const NullWindowHost& host) {
+  return {host.clientWidth, host.clientHeight, host.region.size(), host.state};
+}
+
 struct ScriptError {
   std::string message;
 };
@@ -169,8 +173,7 @@ class Runner {
   void EndIfClosed();
   void End(bool runShutDown);
   void CollectBoxes(NullWindowHost& host);
-  void Press(Control& control, MouseButton button);
-  void Release(Control& control, MouseButton button);
+  void Button(Control& control, MouseButton button, bool down);
   std::optional<ScriptError> Print(std::u16string_view what, std::u16string_view rest);
   std::u16string ResolvePath(std::u16string_view path) const;
 
@@ -203,8 +206,7 @@ std::optional<ScriptError> Runner::Start() {
     // the shut-down runs.
     program->host.ShowMessage(started.error().message, program->host.applicationTitle, MessageIcon::kError);
     CollectBoxes(program->host);
-    lastWindow_ = WindowSnapshot{program->host.clientWidth, program->host.clientHeight,
-                                 program->host.region.size(), program->host.state};
+    lastWindow_ = Snapshot(program->host);
     if (phase_ != Phase::kRunning) phase_ = Phase::kEnded;
     return std::nullopt;
   }
@@ -236,29 +238,25 @@ void Runner::End(bool runShutDown) {
   if (!program_) return;
   if (runShutDown) program_->form.FormDestroy();
   CollectBoxes(program_->host);
-  NullWindowHost& host = program_->host;
-  lastWindow_ = WindowSnapshot{host.clientWidth, host.clientHeight, host.region.size(), host.state};
-  dialogAnswers_ = std::move(host.dialogAnswers);
+  lastWindow_ = Snapshot(program_->host);
+  dialogAnswers_ = std::move(program_->host.dialogAnswers);
   program_.reset();
   phase_ = Phase::kEnded;
 }
 
-void Runner::Press(Control& control, MouseButton button) {
+// A button going down or up on a control: a left one passes the pointer
+// hook first, at the control's centre.
+void Runner::Button(Control& control, MouseButton button, bool down) {
   TAudioMainForm& form = program_->form;
   if (button == MouseButton::kLeft) {
     program_->host.MovePointerTo(control.Left + control.Width / 2, control.Top + control.Height / 2);
-    form.HandleAppMessage(PointerMessage::kLeftPress);
+    form.HandleAppMessage(down ? PointerMessage::kLeftPress : PointerMessage::kLeftRelease);
   }
-  form.MouseDown(&control, button);
-}
-
-void Runner::Release(Control& control, MouseButton button) {
-  TAudioMainForm& form = program_->form;
-  if (button == MouseButton::kLeft) {
-    program_->host.MovePointerTo(control.Left + control.Width / 2, control.Top + control.Height / 2);
-    form.HandleAppMessage(PointerMessage::kLeftRelease);
+  if (down) {
+    form.MouseDown(&control, button);
+  } else {
+    form.MouseUp(&control, button);
   }
-  form.MouseUp(&control, button);
 }
 
 std::u16string Runner::ResolvePath(std::u16string_view path) const {
@@ -305,11 +303,7 @@ std::optional<ScriptError> Runner::Print(std::u16string_view what, std::u16strin
   }
   if (what == u"window") {
     if (!rest.empty()) return ScriptError{"print window takes nothing more"};
-    std::optional<WindowSnapshot> shown = lastWindow_;
-    if (program_) {
-      NullWindowHost& host = program_->host;
-      shown = WindowSnapshot{host.clientWidth, host.clientHeight, host.region.size(), host.state};
-    }
+    const std::optional<WindowSnapshot> shown = program_ ? Snapshot(program_->host) : lastWindow_;
     if (!shown) return ScriptError{"there is no window yet"};
     out_ << "width=" << shown->width << " height=" << shown->height << " region=" << shown->regionRects
          << " state=" << StateName(shown->state) << "\n";
@@ -462,8 +456,8 @@ std::optional<ScriptError> Runner::Run(std::u16string_view line) {
       return ScriptError{"the button is left or right"};
     }
     if (command == u"click" && !which.empty()) return ScriptError{"click takes only a NAME"};
-    if (command != u"release") Press(*control, button);
-    if (command != u"press" && !host.closeRequested) Release(*control, button);
+    if (command != u"release") Button(*control, button, true);
+    if (command != u"press" && !host.closeRequested) Button(*control, button, false);
     EndIfClosed();
     return std::nullopt;
   }

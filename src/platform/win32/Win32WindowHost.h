@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/AudioMainForm.h"
 #include "platform/api/DeviceNotifications.h"
+#include "platform/api/WindowEvents.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/api/WindowHost.h"
 #include "ui/Form.h"
