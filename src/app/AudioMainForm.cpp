@@ -73,20 +73,18 @@ void TAudioMainForm::ShowError(const Outcome& outcome) {
 void TAudioMainForm::FormCreate() {
   // The pointer hook is the host's: it calls HandleAppMessage for every
   // left press, move and release before the control sees it.
+  if (!secondCopy_) return;
   WindowHost& host = services_.host;
-  if (host.InstanceMarkExists(applicationTitle_)) {
-    host.RaiseFirstCopy(applicationTitle_);
-    host.SuppressMainWindow();
-    host.CloseWindow();
-    return;
-  }
-  host.CreateInstanceMark(applicationTitle_);
+  host.RaiseFirstCopy(applicationTitle_);
+  host.SuppressMainWindow();
+  host.CloseWindow();
 }
 
 void TAudioMainForm::FormActivate() { services_.host.HideToTray(); }
 
 void TAudioMainForm::FormDestroy() {
-  if (shutDownDone_) return;
+  // A second copy started nothing, so it has nothing to shut down.
+  if (shutDownDone_ || secondCopy_) return;
   shutDownDone_ = true;
   ShutDown();
 }

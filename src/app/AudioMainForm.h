@@ -79,9 +79,10 @@ class TAudioMainForm {
 
   // The start-up order; an error ends the program before the window is
   // created (the caller shows it in the error box and runs no shut-down).
+  // A second copy stops right after its single-instance test.
   Outcome StartUp();
-  // The create event: the pointer hook and the single-instance rule. A
-  // second copy raises the first one and asks the host to close.
+  // The create event. A second copy raises the first one and asks the host
+  // to close; its destroy event then runs no shut-down.
   void FormCreate();
   // The activation event: the application goes to the tray.
   void FormActivate();
@@ -179,6 +180,8 @@ class TAudioMainForm {
   // A device warning was shown for the left press under way.
   bool pressWarned_ = false;
   bool shutDownDone_ = false;
+  // Another copy held the single-instance mark when this one started.
+  bool secondCopy_ = false;
 };
 
 }  // namespace aurivo

@@ -42,6 +42,17 @@ Outcome TAudioMainForm::StartUp() {
   window_.SkinFolderName = applicationFolders_.SkinFolderName;
   window_.LanguageFolderName = applicationFolders_.LanguageFolderName;
 
+  // The single-instance test, as soon as the title that names the mark is
+  // known: a second copy must not drive the device, the driver, the
+  // microphone or write any file of the first one. It goes no further; its
+  // create event raises the first copy and closes it again.
+  applicationTitle_ = applicationFolders_.InstallAppTitle;
+  if (host.InstanceMarkExists(applicationTitle_)) {
+    secondCopy_ = true;
+    return {};
+  }
+  host.CreateInstanceMark(applicationTitle_);
+
   // Start values (the device's IDs stay at the built-in pair until found).
   device_ = ActiveDevice{};
   settings_ = SoundSettings{};
@@ -62,7 +73,6 @@ Outcome TAudioMainForm::StartUp() {
     return icons;
   }
   host.SetTrayHint(ReadConfigText(store, programConfig, kTrayIconHintKey));
-  applicationTitle_ = applicationFolders_.InstallAppTitle;
   host.SetApplicationTitle(applicationTitle_);
   window_.OldVersion = ReadConfigInt(store, programConfig, kOldVersionKey);
 

@@ -2,7 +2,9 @@
 // drives its window with real mouse input.
 //
 //   aurivo-gui-check check AURIVO_EXE [--keep | --work DIR]
-//       The GUI smoke test: restores the window from the tray, switches
+//       The GUI smoke test: starts a second copy, which must raise the
+//       first from the tray and end without touching the codec or the
+//       profile; restores the window from the tray, switches
 //       pages, switches the equaliser on, drags the 300 Hz knob, picks the
 //       Theater room effect, closes the program with the exit message and
 //       checks the window's pixels, the codec's wire log and the last
@@ -121,6 +123,7 @@ class Session {
         pictures_(skinFolder_) {}
 
   const std::wstring& work() const { return work_; }
+  const std::wstring& exe() const { return exe_; }
   const std::wstring& programFolder() const { return programFolder_; }
   std::wstring wireLog() const { return work_ + L"wire.log"; }
   std::wstring appData() const { return work_ + L"appdata\\"; }
@@ -303,6 +306,31 @@ std::vector<std::string> Band300Write(const char* low, const char* high) {
           std::string("hid out 00 60 ") + high + " 01 20", "hid out 00 00 00 00 00", "hid close"};
 }
 
+// A second copy started while the first runs in the tray, with the same
+// folders: it raises the first copy's window and ends, leaving nothing on
+// its wire and no profile behind.
+void StartSecondCopy(Checks& checks, Session& session) {
+  const std::wstring secondWire = session.work() + L"second-wire.log";
+  DeleteFileW(secondWire.c_str());
+  AurivoProcess second;
+  const std::wstring appData = session.appData();
+  if (!checks.Expect(second.Start(session.exe(), secondWire, appData.substr(0, appData.size() - 1),
+                                  session.work() + L"user"),
+                     "second copy started: " + second.error())) {
+    return;
+  }
+  const DWORD code = second.WaitExit(kExitTimeoutMs);
+  if (checks.Expect(code != STILL_ACTIVE, "second copy ends by itself within 20 s")) {
+    checks.Expect(code == 0, "second copy exit code 0 (was " + std::to_string(code) + ")");
+  } else {
+    second.Kill();
+  }
+  checks.Expect(ReadLines(secondWire).empty(), "second copy leaves its wire log empty");
+  checks.Expect(!FileExists(appData + L"Aurivo\\LastProfile.ini"), "second copy writes no LastProfile.ini");
+  checks.Expect(WaitFor([&] { return IsWindowVisible(session.window()) != FALSE; }, kStepTimeoutMs),
+                "second copy raises the first copy's window from the tray");
+}
+
 int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   Checks checks;
   Session session(exe, work, kDefaultSkin);
@@ -319,6 +347,7 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
 
   if (!session.Start(checks, false)) return finish();
   checks.Expect(!IsWindowVisible(session.window()), "the window starts hidden in the tray");
+  StartSecondCopy(checks, session);
   if (!session.Restore(checks)) return finish();
 
   // The window has the skin's size.
