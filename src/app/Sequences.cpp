@@ -197,6 +197,10 @@ void TAudioMainForm::OnDeviceArrival(const DeviceBroadcast& broadcast) {
   driver_.SendSpeakerLayout(0, SpeakerValues{});
   std::uint32_t driverValue = 0;
   driver_.QueryDriverValue(0, driverValue);
+  // The codec powers up flat and bypassed and the driver has just been
+  // told "7.1 off": the window's settings go back on the device so that it
+  // plays what the window shows.
+  ShowError(PutSettingsOnDevice(sound));
 }
 
 void TAudioMainForm::OnDeviceRemoval(const DeviceBroadcast& broadcast) {

@@ -66,6 +66,49 @@ Outcome ShowButtonState(SoundContext& context, int tag, std::uint32_t setting) {
   return ToggleImageButton(context.window, tag, shown);
 }
 
+// The steps that put settings on the device, shared by a profile load and
+// by PutSettingsOnDevice so that both follow one order. Each returns the
+// first failed command's code, or 0.
+
+// The current preset's bands to the codec and the knobs, then the
+// equaliser's bypass bit.
+std::uint32_t ApplyCurrentPreset(SoundContext& context, Outcome& outcome) {
+  SoundSettings& settings = context.settings;
+  const int current = std::clamp(settings.CurrentPreset, 1, 4);
+  const std::uint32_t recalled = RecallPreset(context, current);
+  if (Outcome shown = ShowPreset(context, current - 1); !shown.ok()) {
+    outcome = shown;
+    return kCommandDone;
+  }
+  const std::uint32_t enabled = ApplyEqEnable(context, settings.EqEnabled);
+  return recalled != kCommandDone ? recalled : enabled;
+}
+
+// The LED button drawn in the LED's state, and the state on the codec.
+std::uint32_t ApplyLedSetting(SoundContext& context, Outcome& outcome) {
+  if (Outcome shown = ShowButtonState(context, kLedTag, static_cast<std::uint32_t>(context.settings.LedOn));
+      !shown.ok()) {
+    outcome = shown;
+    return kCommandDone;
+  }
+  return ApplyLed(context, context.settings.LedOn);
+}
+
+// The 3D parameters with the FBM bit: the 3D switch writes them itself
+// when it turns the effect on, so they are written here only when it
+// stays off.
+std::uint32_t Apply3DSettings(SoundContext& context) {
+  SoundSettings& settings = context.settings;
+  if (settings.D3Enabled != 1) {
+    std::unique_ptr<HidDevice> device =
+        OpenHidDevice(context.hid, context.device.vendorId, context.device.productId);
+    if (!device) return kCommandNoDevice;
+    if (Write3DBlock(*device, settings.D3Params) != kCommandDone) return kCommandWriteFailed;
+    if (SendIdleReport(*device) != 0) return kCommandIdleFailed;
+  }
+  return Apply3DEnable(context, settings.D3Enabled);
+}
+
 }  // namespace
 
 std::u16string LastProfileFolder(Folders& folders, const std::u16string& perUserFolder) {
@@ -126,7 +169,6 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
   Apply3DEnable(context, settings.D3Enabled);
 
   static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
-  const int current = std::clamp(settings.CurrentPreset, 1, 4);
   for (int preset = 1; preset <= 4; ++preset) {
     // Fresh slots for every key, and only the items the key has count:
     // a short key changes what its items give and nothing else.
@@ -148,9 +190,9 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
     RecallPreset(context, preset);
     if (Outcome shown = ShowPreset(context, preset - 1); !shown.ok()) return shown;
     ApplyEqEnable(context, settings.EqEnabled);
-    RecallPreset(context, current);
-    if (Outcome shown = ShowPreset(context, current - 1); !shown.ok()) return shown;
-    ApplyEqEnable(context, settings.EqEnabled);
+    Outcome drawn;
+    ApplyCurrentPreset(context, drawn);
+    if (!drawn.ok()) return drawn;
   }
   ApplyProcessingEnable(context, settings.EqEnabled);
 
@@ -185,25 +227,40 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
       return shown;
     }
   }
-  SpeakerValues values{};
-  ComputeSpeakerLayout(context.window, settings.SpeakerPolar, values);
-  context.driver.SendSpeakerLayout(settings.VirtualEnabled, values);
+  SendLayoutFromPictures(context, settings.SpeakerPolar);
 
   const std::u16string led = Get(context, path, u"LED", u"LEDON");
   if (!led.empty()) {
     std::int32_t ledOn = 0;
     if (ToInteger(led, ledOn, outcome)) {
       settings.LedOn = ledOn != 0 ? 1 : 0;
-      if (Outcome shown = ShowButtonState(context, kLedTag, static_cast<std::uint32_t>(settings.LedOn));
-          !shown.ok()) {
-        return shown;
-      }
-      ApplyLed(context, settings.LedOn);
+      Outcome drawn;
+      ApplyLedSetting(context, drawn);
+      if (!drawn.ok()) return drawn;
     } else if (stopOnBad) {
       return outcome;
     }
   }
   return {};
+}
+
+Outcome PutSettingsOnDevice(SoundContext& context) {
+  if (context.device.DeviceActive != 1 || context.device.SyncOn != 1) return {};
+  SoundSettings& settings = context.settings;
+  // A failed codec command ends the sequence. The driver's requests go
+  // over their own channel: a driver that does not answer keeps no codec
+  // setting from the device.
+  Outcome drawn;
+  if (ApplyProcessingEnable(context, settings.EqEnabled) != kCommandDone) return {};
+  if (Apply3DSettings(context) != kCommandDone) return {};
+  if (ApplyCurrentPreset(context, drawn) != kCommandDone || !drawn.ok()) return drawn;
+  if (ApplyProcessingEnable(context, settings.EqEnabled) != kCommandDone) return {};
+  if (Outcome effect = ApplyRoomEffect(context, settings.CurrentEffect); !effect.ok()) return effect;
+  // A scratch copy: a rotation under way keeps its unwrapped angles.
+  SpeakerPolarTable scratch = settings.SpeakerPolar;
+  SendLayoutFromPictures(context, scratch);
+  ApplyLedSetting(context, drawn);
+  return drawn;
 }
 
 void SaveProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder) {

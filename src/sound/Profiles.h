@@ -36,6 +36,15 @@ enum class BadValues {
 // was applied before a stop stays applied.
 Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues policy = BadValues::kStop);
 
+// Puts every current setting on the device in the order a profile load
+// applies them: processing, the 3D parameters and switch, the current
+// preset's bands and the equaliser switch, processing again, the room
+// effect, the speaker layout with the virtual 7.1 switch, and the LED.
+// Only while the device is in use and synchronised; the first codec
+// command that fails ends it quietly (driver requests do not). A picture
+// that cannot be drawn ends it and is returned.
+Outcome PutSettingsOnDevice(SoundContext& context);
+
 // The Save and Load buttons: nothing without the device; otherwise the
 // dialog, then the save (remembering the path in the program
 // configuration) or the load.

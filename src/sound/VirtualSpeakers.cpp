@@ -67,14 +67,6 @@ void Place(Control& picture, double left, double top) {
   picture.Top = TruncatePixel(top);
 }
 
-// Computes the layout from the pictures into polar (SpeakerPolar or a
-// scratch copy) and sends it with VirtualEnabled.
-std::uint32_t SendLayoutFromPictures(SoundContext& context, SpeakerPolarTable& polar) {
-  SpeakerValues values{};
-  ComputeSpeakerLayout(context.window, polar, values);
-  return context.driver.SendSpeakerLayout(context.settings.VirtualEnabled, values);
-}
-
 // Flips a two-state setting through its button, which draws it.
 Outcome ToggleFlag(SkinnedWindow& window, int tag, std::uint32_t& flag) {
   int setting = flag != 0 ? 1 : 0;
@@ -111,6 +103,12 @@ void ComputeSpeakerLayout(SkinnedWindow& window, SpeakerPolarTable& polar, Speak
     values[i] = gain;
     values[kAngleOffset + i] = record.Angle;
   }
+}
+
+std::uint32_t SendLayoutFromPictures(SoundContext& context, SpeakerPolarTable& polar) {
+  SpeakerValues values{};
+  ComputeSpeakerLayout(context.window, polar, values);
+  return context.driver.SendSpeakerLayout(context.settings.VirtualEnabled, values);
 }
 
 std::uint32_t ResetSpeakerLayout(SoundContext& context) {

@@ -37,6 +37,10 @@ inline constexpr double kRotationStep = 0.017453277777777776;
 // (665, 356).
 void ComputeSpeakerLayout(SkinnedWindow& window, SpeakerPolarTable& polar, SpeakerValues& values);
 
+// Computes the layout from the pictures into polar (SpeakerPolar, or a
+// scratch copy where the records must keep their unwrapped angles) and
+// sends it with VirtualEnabled. Returns the driver channel's code.
+std::uint32_t SendLayoutFromPictures(SoundContext& context, SpeakerPolarTable& polar);
 // Places the pictures in the reset layout (C, L, R, LS, RS, LB and RB at
 // 0.8 of the radius, SUB straight up at half of it), computes the layout
 // into SpeakerPolar and sends it with VirtualEnabled. The rotation flags

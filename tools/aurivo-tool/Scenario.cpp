@@ -388,9 +388,14 @@ std::optional<ScriptError> Runner::Run(std::u16string_view line) {
   // Commands that set up the world may come before the start.
   if (command == u"device") {
     const std::u16string_view what = NextWord(rest);
-    if (!rest.empty() || (what != u"plug" && what != u"unplug")) return ScriptError{"device takes plug or unplug"};
+    const std::u16string_view how = NextWord(rest);
+    const bool locked = what == u"plug" && how == u"locked";
+    if (!rest.empty() || (what != u"plug" && what != u"unplug") || (!how.empty() && !locked)) {
+      return ScriptError{"device takes plug, plug locked or unplug"};
+    }
     const bool notify = program_ && program_->host.notificationsRegistered;
     if (what == u"plug") {
+      codec_.SetHidLocked(locked);
       codec_.Plug();
       if (notify) {
         program_->form.OnDeviceChange(kDeviceArrival,

@@ -102,7 +102,7 @@ class SimHidBus final : public HidBus {
 
   std::unique_ptr<HidDevice> Open(const std::u16string& path) override {
     if (path == kHidInterfacePath) {
-      if (!codec_.plugged()) return nullptr;
+      if (!codec_.plugged() || codec_.hidLocked()) return nullptr;
       return std::make_unique<CodecHidDevice>(codec_);
     }
     for (const auto* list : {&codec_.interfacesBefore, &codec_.interfacesAfter}) {
@@ -176,7 +176,17 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-SimCodec::SimCodec() {
+SimCodec::SimCodec() { PowerOn(); }
+
+void SimCodec::Plug() {
+  if (!plugged_) PowerOn();
+  plugged_ = true;
+}
+
+void SimCodec::PowerOn() {
+  registers_.fill(0);
+  address_ = 0;
+  controlBits_ = {};
   registers_[0x100] = 0x01;
   for (std::uint16_t band = 0; band < 4; ++band) {
     registers_[0x120 + 2 * band] = 0x00;

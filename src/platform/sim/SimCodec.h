@@ -63,10 +63,15 @@ class SimCodec {
   SimCodec();
 
   // Presence: the HID interface, the audio device and the driver object
-  // appear and disappear together.
-  void Plug() { plugged_ = true; }
+  // appear and disappear together. A codec plugged in again has lost its
+  // power: it starts from its power-on registers and control bits.
+  void Plug();
   void Unplug() { plugged_ = false; }
   bool plugged() const { return plugged_; }
+  // A plugged codec whose HID interface refuses to open (as one the user
+  // has no access rights to): every open fails until it is allowed again.
+  void SetHidLocked(bool locked) { hidLocked_ = locked; }
+  bool hidLocked() const { return hidLocked_; }
 
   // Report lengths the interface's capabilities give (0: unavailable).
   void SetReportLengths(std::uint16_t outputLength, std::uint16_t inputLength);
@@ -127,6 +132,8 @@ class SimCodec {
   static bool Take(unsigned& countdown) { return countdown != 0 && --countdown == 0; }
 
   bool plugged_ = false;
+  void PowerOn();
+
   std::array<std::uint8_t, 0x10000> registers_{};
   std::uint16_t address_ = 0;
   std::array<std::uint8_t, 10> controlBits_{};
@@ -134,6 +141,7 @@ class SimCodec {
   bool answerControlBits_ = false;
   std::uint16_t outputLength_ = 5;
   std::uint16_t inputLength_ = 5;
+  bool hidLocked_ = false;
   unsigned failOutput_ = 0;
   unsigned failInput_ = 0;
   unsigned failDriver_ = 0;
