@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 #include "device/DriverChannel.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/sim/SimCodec.h"
 #include "skin/SkinnedWindow.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzFile.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/posix/IniProfileStore.h"
 #include "skin/SkinApplication.h"

@@ -17,7 +17,7 @@
 
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/sim/SimulatedDevices.h"
 #include "platform/win32/WideApi.h"
 #include "platform/win32/Win32AudioDevices.h"

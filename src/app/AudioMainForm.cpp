@@ -4,7 +4,7 @@
 #include "app/AudioMainForm.h"
 
 #include "base/WideText.h"
-#include "lang/Captions.h"
+#include "skin/Captions.h"
 #include "sound/Listen.h"
 #include "sound/Profiles.h"
 #include "sound/VirtualSpeakers.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 #include "device/DriverChannel.h"
 #include "platform/api/AudioDevices.h"
 #include "platform/api/DesCipher.h"

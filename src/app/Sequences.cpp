@@ -7,7 +7,7 @@
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "device/HidChannel.h"
-#include "lang/Captions.h"
+#include "skin/Captions.h"
 #include "lang/Language.h"
 #include "settings/AppConfig.h"
 #include "skin/SkinApplication.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 #include "device/DriverChannel.h"
 #include "platform/api/HidBus.h"
 #include "skin/SkinnedWindow.h"

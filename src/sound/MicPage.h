@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 #include "skin/SkinnedWindow.h"
 #include "sound/LevelMeter.h"
 #include "sound/Microphone.h"

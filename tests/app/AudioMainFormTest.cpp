@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "base/FilePath.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/null/RedirectedFolders.h"
 #include "platform/sim/SimulatedDevices.h"
-#include "skin/SkinSwitching.h"
+#include "skin/MenuCaptions.h"
 #include "sound/VirtualSpeakers.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/WideText.h"
 #include "device/DeviceIdMgr.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "settings/AppConfig.h"
 #include "settings/ProfileValues.h"
 #include "support/TempDir.h"

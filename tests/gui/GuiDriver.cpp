@@ -10,7 +10,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 
 namespace aurivo::gui {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/WideText.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "support/TempDir.h"
 
 namespace aurivo {

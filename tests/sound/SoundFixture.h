@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 #include "platform/sim/SimCodec.h"
 #include "sound/CodecCommands.h"
 #include "ui/UiTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/api/Folders.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 
 namespace aurivo::test {
 

@@ -6,7 +6,7 @@
 
 #include "base/WideText.h"
 #include "device/DeviceIdMgr.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "support/TempDir.h"
 
 namespace aurivo::tool {

@@ -12,7 +12,7 @@
 
 #include "Scenario.h"
 #include "base/FilePath.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "support/TempDir.h"
 
 namespace aurivo::tool {

@@ -2,7 +2,7 @@
 // the page tab chain, and page visibility.
 #include <gtest/gtest.h>
 
-#include "lang/Captions.h"
+#include "skin/Captions.h"
 #include "ui/UiTestSupport.h"
 
 namespace aurivo {

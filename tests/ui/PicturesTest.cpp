@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/WideText.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "support/TempDir.h"
 
 namespace aurivo {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "base/WideText.h"
-#include "lang/Captions.h"
+#include "skin/Captions.h"
 #include "skin/SkinApplication.h"
 #include "support/TempDir.h"
 #include "ui/UiTestSupport.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/api/WindowHost.h"
 #include "platform/null/NullWindowHost.h"
 #include "skin/SkinnedWindow.h"

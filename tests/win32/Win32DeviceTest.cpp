@@ -3,9 +3,9 @@
 // audio device).
 #include <gtest/gtest.h>
 
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 #include "device/HidChannel.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/win32/Win32AudioDevices.h"
 #include "platform/win32/Win32DriverPort.h"
 #include "platform/win32/Win32HidBus.h"

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "Tool.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 #include "base/WideText.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/posix/IniProfileStore.h"
 #include "platform/posix/NettleDesCipher.h"
 #include "platform/posix/PosixFolders.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/win32/CryptoApiDesCipher.h"
 #include "platform/win32/GdiplusPictures.h"
 #include "platform/win32/WideApi.h"

@@ -1,4 +1,4 @@
-#include "lang/Captions.h"
+#include "skin/Captions.h"
 
 #include <cmath>
 #include <string>

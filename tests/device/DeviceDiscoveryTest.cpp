@@ -1,4 +1,4 @@
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/FilePath.h"
 #include "base/WideText.h"
-#include "platform/Backends.h"
+#include "platform/api/Backends.h"
 #include "platform/sim/SimCodec.h"
 #include "support/TempDir.h"
 

@@ -1,22 +1,40 @@
-// Switching the skin from the tray menu while the program runs.
+// The tray menu's two submenus: switching the language or the skin while
+// the program runs.
 #include "app/AudioMainForm.h"
-#include "lang/Captions.h"
+#include "lang/Language.h"
 #include "settings/AppConfig.h"
+#include "skin/Captions.h"
+#include "skin/MenuCaptions.h"
 #include "skin/SkinApplication.h"
-#include "skin/SkinSwitching.h"
 #include "sound/VirtualSpeakers.h"
 
 namespace aurivo {
 
-std::u16string StripHotKeyMarks(std::u16string_view caption) {
-  std::u16string name;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == u'&') {
-      if (++i == caption.size()) break;
-    }
-    name += caption[i];
+// Only texts and label styles change, never the sound state, skin or page.
+void TAudioMainForm::LanguageMenuClick(int index) {
+  std::vector<MenuItem>& items = window_.languageMenu;
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return;
+  for (int i = 0; i < window_.languageCount && static_cast<std::size_t>(i) < items.size(); ++i) {
+    items[static_cast<std::size_t>(i)].checked = false;
   }
-  return name;
+  items[static_cast<std::size_t>(index)].checked = true;
+  services_.host.SetTrayMenu(TraySubmenu::kLanguage, items);
+
+  // Two languages with one caption: the first of them is loaded.
+  const std::u16string& caption = items[static_cast<std::size_t>(index)].caption;
+  const std::vector<std::u16string>& folders = window_[MainControl::ListBoxLanguageMap].Items;
+  for (std::size_t i = 0; i < items.size() && i < folders.size(); ++i) {
+    if (items[i].caption == caption) {
+      window_.currentLanguage = folders[i];
+      break;
+    }
+  }
+  LoadLanguageFile(services_.store, LanguageRootFolder(window_.programFolder, window_.LanguageFolderName),
+                   window_.currentLanguage, window_.OldVersion, window_.MultiLanguage);
+  ApplyCaptions(window_, Shown());
+  ShowPage(window_, Shown(), window_.currentPage);
+  SaveUserChoices(services_.store, services_.folders, UserConfigPath(services_.folders, perUserFolder_),
+                  UserChoices{window_.currentLanguage, window_.currentSkin});
 }
 
 void TAudioMainForm::SkinMenuClick(int index) {

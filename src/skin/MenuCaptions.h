@@ -1,5 +1,5 @@
-// Skin switching from the tray menu (TAudioMainForm::SkinMenuClick) and
-// the caption rule its menu items follow.
+// The caption rule the tray menu's skin items follow: the skin switch
+// finds the skin's folder by the caption without its hot-key marks.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/DeviceDiscovery.h"
+#include "device/DeviceDiscovery.h"
 
 #include "base/WideText.h"
 #include "device/BuildSettings.h"

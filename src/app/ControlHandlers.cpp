@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/AudioMainForm.h"
-#include "lang/Captions.h"
+#include "skin/Captions.h"
 #include "skin/PictureButtons.h"
 #include "sound/MicPage.h"
 #include "sound/Profiles.h"
