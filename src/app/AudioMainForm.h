@@ -150,7 +150,7 @@ class TAudioMainForm {
   void OnLabelMouseUp(Control& sender);
   void OnLabelPageMouseDown(Control& sender);
   Outcome CycleCouplingMode(int tag, int& mode);
-  void Couple3DSliders(const std::u16string& name, int top);
+  void Couple3DSliders(int sliderTag, int top);
   void PointerPress();
   void PointerMove();
   void PointerRelease();

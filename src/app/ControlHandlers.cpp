@@ -24,14 +24,14 @@ struct MomentaryButton {
   SkinKey down;
 };
 constexpr std::array<MomentaryButton, 8> kMomentaryButtons = {{
-    {0, SkinKey::CloseImageUp, SkinKey::CloseImageDown},
-    {1, SkinKey::MinimizeImageUp, SkinKey::MinimizeImageDown},
-    {2, SkinKey::Menu1ImageUp, SkinKey::Menu1ImageDown},
-    {3, SkinKey::Menu2ImageUp, SkinKey::Menu2ImageDown},
-    {4, SkinKey::Menu3ImageUp, SkinKey::Menu3ImageDown},
-    {5, SkinKey::EQResetImageUp, SkinKey::EQResetImageDown},
-    {6, SkinKey::D3ResetImageUp, SkinKey::D3ResetImageDown},
-    {48, SkinKey::VirtualResetUpImage, SkinKey::VirtualResetDownImage},
+    {kCloseTag, SkinKey::CloseImageUp, SkinKey::CloseImageDown},
+    {kMinimizeTag, SkinKey::MinimizeImageUp, SkinKey::MinimizeImageDown},
+    {kSaveProfileTag, SkinKey::Menu1ImageUp, SkinKey::Menu1ImageDown},
+    {kLoadProfileTag, SkinKey::Menu2ImageUp, SkinKey::Menu2ImageDown},
+    {kAboutTag, SkinKey::Menu3ImageUp, SkinKey::Menu3ImageDown},
+    {kEqResetTag, SkinKey::EQResetImageUp, SkinKey::EQResetImageDown},
+    {kD3ResetTag, SkinKey::D3ResetImageUp, SkinKey::D3ResetImageDown},
+    {kVirtualResetTag, SkinKey::VirtualResetUpImage, SkinKey::VirtualResetDownImage},
 }};
 
 const MomentaryButton* FindMomentary(int tag) {
@@ -46,8 +46,10 @@ const MomentaryButton* FindMomentary(int tag) {
 // Synchronization button and the first band slider, which only the hook
 // moves).
 bool ActsWithoutDevice(int tag) {
-  constexpr std::array<int, 7> kTags = {4, 14, 15, 28, 29, 49, 50};
-  return tag <= 1 || std::find(kTags.begin(), kTags.end(), tag) != kTags.end();
+  constexpr std::array<int, 9> kTags = {kCloseTag,     kMinimizeTag,  kAboutTag,
+                                       kAlphaModeTag, kBetaModeTag,  kSyncTag,
+                                       kFirstBandTag, kClockwiseTag, kCounterclockwiseTag};
+  return std::find(kTags.begin(), kTags.end(), tag) != kTags.end();
 }
 
 // The caption record whose label is control, or nullptr.
@@ -68,20 +70,27 @@ void SetLabelColor(SkinnedWindow& window, int tag, bool down) {
   }
 }
 
-bool IsOneOf(std::u16string_view name, std::initializer_list<std::u16string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+// What the pointer hook does with a left press on a control: the knobs and
+// tracks are pictures with their Tags (their value labels share the Tags
+// and are dragged freely like any other control).
+enum class PressTarget { kFree, kUndraggable, kBandKnob, kBandTrack, k3DKnob, kMicKnob, kMicTrack };
 
-constexpr std::initializer_list<std::u16string_view> kEqSliders = {
-    u"EQ60HzSliderImage", u"EQ300HzSliderImage", u"EQ1200HzSliderImage", u"EQ3600HzSliderImage",
-    u"EQ12000HzSliderImage"};
-constexpr std::initializer_list<std::u16string_view> kEqBars = {u"EQ60HzBarImage", u"EQ300HzBarImage",
-                                                                u"EQ1200HzBarImage", u"EQ3600HzBarImage",
-                                                                u"EQ12000HzBarImage"};
-constexpr std::initializer_list<std::u16string_view> k3DSliders = {u"D3LBetaSliderImage", u"D3LAlphaSliderImage",
-                                                                   u"D3RAlphaSliderImage", u"D3RBetaSliderImage"};
-constexpr std::initializer_list<std::u16string_view> kUndraggable = {
-    u"VirtualPicImage", u"VirtualEnableImage", u"VirtualENLabel", u"VirtualResetImage", u"VirtualResetLabel"};
+bool IsBand(int tag) { return tag >= kFirstBandTag && tag <= kLastBandTag; }
+
+PressTarget TargetOf(SkinnedWindow& window, const Control& control) {
+  const int tag = control.Tag;
+  // The speaker field's own controls stay where they are.
+  if (&control == &window[MainControl::VirtualPicImage] || tag == kVirtualEnableTag || tag == kVirtualResetTag) {
+    return PressTarget::kUndraggable;
+  }
+  if (control.kind != ControlKind::kImage) return PressTarget::kFree;
+  if (IsBand(tag)) return PressTarget::kBandKnob;
+  if (IsBand(tag - kTrackTagOffset)) return PressTarget::kBandTrack;
+  if (tag >= kLeftBetaTag && tag <= kRightAlphaTag) return PressTarget::k3DKnob;
+  if (tag == kMicSliderTag) return PressTarget::kMicKnob;
+  if (tag == kMicSliderTag + kTrackTagOffset) return PressTarget::kMicTrack;
+  return PressTarget::kFree;
+}
 
 // The 3D sliders' fixed track.
 constexpr int k3DTrackBottom = 225;
@@ -112,7 +121,7 @@ Outcome TAudioMainForm::OnImageMouseDown(Control& sender) {
     if (!down.fileName.empty()) {
       if (Outcome applied = ApplyPictureEntry(window_, down, sender); !applied.ok()) return applied;
     }
-    if (tag >= 2) SetLabelColor(window_, tag, true);
+    if (tag >= kSaveProfileTag) SetLabelColor(window_, tag, true);
     return {};
   }
   auto toggle = [this](int buttonTag, auto& setting) -> Outcome {
@@ -122,25 +131,25 @@ Outcome TAudioMainForm::OnImageMouseDown(Control& sender) {
     return outcome;
   };
   switch (tag) {
-    case 7: {
-      if (Outcome o = toggle(7, settings_.EqEnabled); !o.ok()) return o;
+    case kEqEnableTag: {
+      if (Outcome o = toggle(kEqEnableTag, settings_.EqEnabled); !o.ok()) return o;
       ApplyEqEnable(sound, settings_.EqEnabled);
       if (settings_.D3Enabled == 0) ApplyProcessingEnable(sound, settings_.EqEnabled);
       StorePresetSlot(sound, settings_.CurrentPreset - 1);
       return {};
     }
-    case 8: {
-      if (Outcome o = toggle(8, settings_.D3Enabled); !o.ok()) return o;
+    case kEq3DEnableTag: {
+      if (Outcome o = toggle(kEq3DEnableTag, settings_.D3Enabled); !o.ok()) return o;
       if (settings_.EqEnabled == 0) ApplyProcessingEnable(sound, settings_.D3Enabled);
       Apply3DEnable(sound, settings_.D3Enabled);
       ApplyEq3DFlag(sound, settings_.D3Enabled);
       return {};
     }
-    case 9:
-    case 10:
-    case 11:
-    case 12: {
-      settings_.CurrentPreset = tag - 8;
+    case kPresetS1Tag:
+    case kPresetS2Tag:
+    case kPresetS3Tag:
+    case kPresetS4Tag: {
+      settings_.CurrentPreset = tag - kPresetS1Tag + 1;
       if (Outcome o = ShowPresetButtons(window_, settings_.CurrentPreset); !o.ok()) return o;
       RecallPreset(sound, settings_.CurrentPreset);
       if (Outcome o = ShowPreset(sound, settings_.CurrentPreset - 1); !o.ok()) return o;
@@ -148,41 +157,41 @@ Outcome TAudioMainForm::OnImageMouseDown(Control& sender) {
       ApplyEq3DFlag(sound, settings_.D3Enabled);
       return {};
     }
-    case 13: {
-      if (Outcome o = toggle(13, settings_.FbmOn); !o.ok()) return o;
+    case kFbmTag: {
+      if (Outcome o = toggle(kFbmTag, settings_.FbmOn); !o.ok()) return o;
       ApplyFbm(sound, settings_.FbmOn);
       return {};
     }
-    case 14:
-      return CycleCouplingMode(14, window_.AlphaMode);
-    case 15:
-      return CycleCouplingMode(15, window_.BetaMode);
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-      return ApplyRoomEffect(sound, tag - 15);
-    case 21: {
-      if (Outcome o = toggle(21, settings_.MicBoostOn); !o.ok()) return o;
+    case kAlphaModeTag:
+      return CycleCouplingMode(kAlphaModeTag, window_.AlphaMode);
+    case kBetaModeTag:
+      return CycleCouplingMode(kBetaModeTag, window_.BetaMode);
+    case kEffectNothingTag:
+    case kEffectTheaterTag:
+    case kEffectBathroomTag:
+    case kEffectLivingRoomTag:
+    case kEffectStoneGalleryTag:
+      return ApplyRoomEffect(sound, tag - kEffectNothingTag + 1);
+    case kMicBoostTag: {
+      if (Outcome o = toggle(kMicBoostTag, settings_.MicBoostOn); !o.ok()) return o;
       MicContext mic = Mic();
       SetMicBoost(mic, settings_.MicBoostOn);
       return {};
     }
-    case 22: {
-      if (Outcome o = toggle(22, settings_.MicMuteOn); !o.ok()) return o;
+    case kMicMuteTag: {
+      if (Outcome o = toggle(kMicMuteTag, settings_.MicMuteOn); !o.ok()) return o;
       MicContext mic = Mic();
       SetMicMute(mic, settings_.MicMuteOn);
       return {};
     }
-    case 47:
+    case kVirtualEnableTag:
       return ToggleVirtualEnable(sound);
-    case 49:
+    case kClockwiseTag:
       return ToggleRotation(sound, true);
-    case 50:
+    case kCounterclockwiseTag:
       return ToggleRotation(sound, false);
-    case 51: {
-      if (Outcome o = toggle(51, settings_.LedOn); !o.ok()) return o;
+    case kLedTag: {
+      if (Outcome o = toggle(kLedTag, settings_.LedOn); !o.ok()) return o;
       ApplyLed(sound, settings_.LedOn);
       return {};
     }
@@ -199,16 +208,16 @@ Outcome TAudioMainForm::OnImageMouseUp(Control& sender) {
       return applied;
     }
     SoundContext sound = Sound();
-    if (tag == 2) SaveProfileWithDialog(sound, perUserFolder_);
-    if (tag == 3) {
+    if (tag == kSaveProfileTag) SaveProfileWithDialog(sound, perUserFolder_);
+    if (tag == kLoadProfileTag) {
       if (Outcome loaded = LoadProfileWithDialog(sound, perUserFolder_); !loaded.ok()) {
         SetLabelColor(window_, tag, false);
         return loaded;
       }
     }
-    if (tag >= 2) SetLabelColor(window_, tag, false);
+    if (tag >= kSaveProfileTag) SetLabelColor(window_, tag, false);
   }
-  if (tag == 4 && device_.DeviceActive == 1) ShowAbout();
+  if (tag == kAboutTag && device_.DeviceActive == 1) ShowAbout();
   return {};
 }
 
@@ -227,11 +236,11 @@ void TAudioMainForm::OnLabelPageMouseDown(Control& sender) {
   }
   int page = 0;
   switch (sender.Tag) {
-    case 23: page = 1; break;
-    case 24: page = 5; break;
-    case 25: page = 2; break;
-    case 26: page = 3; break;
-    case 27: page = 4; break;
+    case kPageEqTag: page = 1; break;
+    case kPage3DTag: page = 5; break;
+    case kPageEffectTag: page = 2; break;
+    case kPageMicTag: page = 3; break;
+    case kPageVirtualTag: page = 4; break;
     default: return;
   }
   window_.currentPage = page;
@@ -264,22 +273,26 @@ Outcome TAudioMainForm::CycleCouplingMode(int tag, int& mode) {
                                              SkinKey::D3AlphaInvImage};
   constexpr std::array<SkinKey, 3> kBeta = {SkinKey::D3BetaIndepImage, SkinKey::D3BetaDepImage,
                                             SkinKey::D3BetaInvImage};
-  const SkinKey key = (tag == 14 ? kAlpha : kBeta)[static_cast<std::size_t>(mode)];
+  const SkinKey key = (tag == kAlphaModeTag ? kAlpha : kBeta)[static_cast<std::size_t>(mode)];
   Control* image = FindImageByTag(window_.form, tag);
   if (image == nullptr) return {};
   return LoadPictureInto(window_, window_.CurrentSkinFolder() + u"3D\\" + window_.skin[key].fileName, *image);
 }
 
-void TAudioMainForm::Couple3DSliders(const std::u16string& name, int top) {
-  MainControl partner = MainControl::kCount;
+void TAudioMainForm::Couple3DSliders(int sliderTag, int top) {
+  int partnerTag = 0;
   int mode = -1;
-  if (name == u"D3LBetaSliderImage") partner = MainControl::D3RBetaSliderImage, mode = window_.BetaMode;
-  if (name == u"D3RBetaSliderImage") partner = MainControl::D3LBetaSliderImage, mode = window_.BetaMode;
-  if (name == u"D3LAlphaSliderImage") partner = MainControl::D3RAlphaSliderImage, mode = window_.AlphaMode;
-  if (name == u"D3RAlphaSliderImage") partner = MainControl::D3LAlphaSliderImage, mode = window_.AlphaMode;
-  if (partner == MainControl::kCount) return;
-  if (mode == 1) window_[partner].Top = top;
-  if (mode == 2) window_[partner].Top = k3DMirror - top;
+  switch (sliderTag) {
+    case kLeftBetaTag: partnerTag = kRightBetaTag, mode = window_.BetaMode; break;
+    case kRightBetaTag: partnerTag = kLeftBetaTag, mode = window_.BetaMode; break;
+    case kLeftAlphaTag: partnerTag = kRightAlphaTag, mode = window_.AlphaMode; break;
+    case kRightAlphaTag: partnerTag = kLeftAlphaTag, mode = window_.AlphaMode; break;
+    default: return;
+  }
+  Control* partner = FindImageByTag(window_.form, partnerTag);
+  if (partner == nullptr) return;
+  if (mode == 1) partner->Top = top;
+  if (mode == 2) partner->Top = k3DMirror - top;
 }
 
 // ---- The pointer hook ----
@@ -306,7 +319,7 @@ void TAudioMainForm::PointerPress() {
   Control* control = ControlAtPos(window_.form, client.x, client.y);
   drag_.DragControl = control;
   if (control == nullptr) return;
-  Control* partner = FindImageByTag(window_.form, control->Tag - 100);
+  Control* partner = FindImageByTag(window_.form, control->Tag - kTrackTagOffset);
   const SkinGeometry& geometry = window_.skin.geometry;
   const bool present = device_.DeviceActive != 0;
 
@@ -316,30 +329,40 @@ void TAudioMainForm::PointerPress() {
     drag_.DragStartTop = control->Top;
     drag_.DragKind = kind;
   };
-  const std::u16string& name = control->name;
-  if (IsOneOf(name, kUndraggable)) return;
+  const PressTarget target = TargetOf(window_, *control);
+  if (target == PressTarget::kUndraggable) return;
   if (!present) {
     DeviceWarning();
     return;
   }
-  if (IsOneOf(name, kEqSliders)) {
-    startDrag(kDragEqBand);
-  } else if (IsOneOf(name, kEqBars)) {
-    if (partner == nullptr) return;
-    const int top = std::clamp(client.y - partner->Height / 2, geometry.EqTrackTop,
-                               geometry.EqTrackTop + std::max(0, geometry.EqTrackLength));
-    partner->Top = top;
-    BandSequence(partner->Tag);
-  } else if (IsOneOf(name, k3DSliders)) {
-    startDrag(kDrag3D);
-  } else if (name == u"MicSliderImage") {
-    startDrag(kDragMic);
-  } else if (name == u"MicBarImage") {
-    if (partner == nullptr) return;
-    MicContext mic = Mic();
-    OnMicSliderMoved(mic, client.y - partner->Height / 2);
-  } else {
-    startDrag(kDragFree);
+  switch (target) {
+    case PressTarget::kBandKnob:
+      startDrag(kDragEqBand);
+      return;
+    case PressTarget::kBandTrack: {
+      if (partner == nullptr) return;
+      const int top = std::clamp(client.y - partner->Height / 2, geometry.EqTrackTop,
+                                 geometry.EqTrackTop + std::max(0, geometry.EqTrackLength));
+      partner->Top = top;
+      BandSequence(partner->Tag);
+      return;
+    }
+    case PressTarget::k3DKnob:
+      startDrag(kDrag3D);
+      return;
+    case PressTarget::kMicKnob:
+      startDrag(kDragMic);
+      return;
+    case PressTarget::kMicTrack: {
+      if (partner == nullptr) return;
+      MicContext mic = Mic();
+      OnMicSliderMoved(mic, client.y - partner->Height / 2);
+      return;
+    }
+    case PressTarget::kUndraggable:
+    case PressTarget::kFree:
+      startDrag(kDragFree);
+      return;
   }
 }
 
@@ -359,7 +382,7 @@ void TAudioMainForm::PointerMove() {
       return;
     case kDrag3D:
       control.Top = std::clamp(top, k3DTrackTop, k3DTrackBottom);
-      Couple3DSliders(control.name, control.Top);
+      Couple3DSliders(control.Tag, control.Top);
       Apply3DLeft(sound);
       Apply3DRight(sound);
       Show3DValueLabels(window_);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/WideText.h"
@@ -20,17 +21,17 @@ struct TwoStateButton {
 };
 
 const std::array<TwoStateButton, 9> kTwoStateButtons = {{
-    {7, SkinKey::EQEQENImageUp, SkinKey::EQEQENImageDown, LabelKey::LabelEQEnable},
-    {8, SkinKey::EQ3DENImageUp, SkinKey::EQ3DENImageDown, LabelKey::LableEQ3DEnable},
+    {kEqEnableTag, SkinKey::EQEQENImageUp, SkinKey::EQEQENImageDown, LabelKey::LabelEQEnable},
+    {kEq3DEnableTag, SkinKey::EQ3DENImageUp, SkinKey::EQ3DENImageDown, LabelKey::LableEQ3DEnable},
     // The FBM button takes the EQ-EN label's colours.
-    {13, SkinKey::D3FBMImageUp, SkinKey::D3FBMImageDown, LabelKey::LabelEQEnable},
-    {21, SkinKey::MicBoostImageUp, SkinKey::MicBoostImageDown, LabelKey::LabelMicBoost},
-    {22, SkinKey::MicMuteImageUp, SkinKey::MicMuteImageDown, LabelKey::LabelMicMute},
-    {47, SkinKey::VirtualEnableImageUp, SkinKey::VirtualEnableImageDown, LabelKey::Label7ch1Enable},
-    {49, SkinKey::VirtualClockwiseUpImage, SkinKey::VirtualClockwiseDownImage, LabelKey::LabelVirtualClockwise},
-    {50, SkinKey::VirtualCounterclockwiseUpImage, SkinKey::VirtualCounterclockwiseDownImage,
+    {kFbmTag, SkinKey::D3FBMImageUp, SkinKey::D3FBMImageDown, LabelKey::LabelEQEnable},
+    {kMicBoostTag, SkinKey::MicBoostImageUp, SkinKey::MicBoostImageDown, LabelKey::LabelMicBoost},
+    {kMicMuteTag, SkinKey::MicMuteImageUp, SkinKey::MicMuteImageDown, LabelKey::LabelMicMute},
+    {kVirtualEnableTag, SkinKey::VirtualEnableImageUp, SkinKey::VirtualEnableImageDown, LabelKey::Label7ch1Enable},
+    {kClockwiseTag, SkinKey::VirtualClockwiseUpImage, SkinKey::VirtualClockwiseDownImage, LabelKey::LabelVirtualClockwise},
+    {kCounterclockwiseTag, SkinKey::VirtualCounterclockwiseUpImage, SkinKey::VirtualCounterclockwiseDownImage,
      LabelKey::LabelVirtualCounterclockwise},
-    {51, SkinKey::LedImageUp, SkinKey::LedImageDown, LabelKey::kCount},
+    {kLedTag, SkinKey::LedImageUp, SkinKey::LedImageDown, LabelKey::kCount},
 }};
 
 constexpr std::array<SkinKey, 4> kPresetUp = {SkinKey::EQS1ImageUp, SkinKey::EQS2ImageUp, SkinKey::EQS3ImageUp,
@@ -48,6 +49,35 @@ constexpr std::array<SkinKey, 5> kEffectPictures = {SkinKey::EffectPicNonImage, 
                                                     SkinKey::EffectPicBathroomImage,
                                                     SkinKey::EffectPicLivingroomImage,
                                                     SkinKey::EffectPicStoneGalleryImage};
+
+// A row of buttons of which one is selected: their Tags follow each
+// other from firstTag; the labels take the colours of one record.
+struct RadioGroup {
+  int firstTag;
+  std::span<const SkinKey> up;
+  std::span<const SkinKey> down;
+  LabelKey colors;
+};
+constexpr RadioGroup kPresetGroup{kPresetS1Tag, kPresetUp, kPresetDown, LabelKey::LabelEQS1};
+constexpr RadioGroup kEffectGroup{kEffectNothingTag, kEffectUp, kEffectDown, LabelKey::LabelEffectNothing};
+
+// Draws button selected (1 for the first) down and the others up, and
+// gives their labels the selected or normal colour.
+Outcome ShowRadioGroup(SkinnedWindow& window, const RadioGroup& group, int selected) {
+  const LABEL_TEXT_DEFINE& colors = window.MultiLanguage[group.colors];
+  for (std::size_t index = 0; index < group.up.size(); ++index) {
+    const int tag = group.firstTag + static_cast<int>(index);
+    const bool isSelected = static_cast<int>(index) + 1 == selected;
+    if (Control* image = FindImageByTag(window.form, tag)) {
+      const SkinPictureEntry& entry = window.skin[isSelected ? group.down[index] : group.up[index]];
+      if (Outcome applied = ApplyPictureEntry(window, entry, *image); !applied.ok()) return applied;
+    }
+    if (Control* label = FindLabelByTag(window.form, tag)) {
+      label->Font.color = isSelected ? colors.colorDown : colors.colorUp;
+    }
+  }
+  return {};
+}
 
 // The value a 3D slider's place stands for: 15 at the top of its track
 // (Top 105), falling by 15 over the skin's track length. A skin without a
@@ -100,20 +130,9 @@ Outcome ToggleImageButton(SkinnedWindow& window, int tag, int& setting) {
 }
 
 Outcome ShowPresetButtons(SkinnedWindow& window, int preset) {
-  const LABEL_TEXT_DEFINE& colors = window.MultiLanguage[LabelKey::LabelEQS1];
-  for (int i = 1; i <= 4; ++i) {
-    const bool selected = i == preset;
-    const auto index = static_cast<std::size_t>(i - 1);
-    if (Control* image = FindImageByTag(window.form, 8 + i)) {
-      const SkinPictureEntry& entry = window.skin[selected ? kPresetDown[index] : kPresetUp[index]];
-      if (Outcome applied = ApplyPictureEntry(window, entry, *image); !applied.ok()) return applied;
-    }
-    if (Control* label = FindLabelByTag(window.form, 8 + i)) {
-      label->Font.color = selected ? colors.colorDown : colors.colorUp;
-    }
-  }
+  if (Outcome shown = ShowRadioGroup(window, kPresetGroup, preset); !shown.ok()) return shown;
   if (preset >= 1 && preset <= 4) {
-    if (const Control* presetLabel = FindLabelByTag(window.form, 8 + preset)) {
+    if (const Control* presetLabel = FindLabelByTag(window.form, kPresetS1Tag + preset - 1)) {
       SetLabelCaption(window[MainControl::SXLabel], presetLabel->Caption, window.host);
     }
   }
@@ -121,18 +140,7 @@ Outcome ShowPresetButtons(SkinnedWindow& window, int preset) {
 }
 
 Outcome ShowEffectButtons(SkinnedWindow& window, int effect) {
-  const LABEL_TEXT_DEFINE& colors = window.MultiLanguage[LabelKey::LabelEffectNothing];
-  for (int i = 1; i <= 5; ++i) {
-    const bool selected = i == effect;
-    const auto index = static_cast<std::size_t>(i - 1);
-    if (Control* image = FindImageByTag(window.form, 15 + i)) {
-      const SkinPictureEntry& entry = window.skin[selected ? kEffectDown[index] : kEffectUp[index]];
-      if (Outcome applied = ApplyPictureEntry(window, entry, *image); !applied.ok()) return applied;
-    }
-    if (Control* label = FindLabelByTag(window.form, 15 + i)) {
-      label->Font.color = selected ? colors.colorDown : colors.colorUp;
-    }
-  }
+  if (Outcome shown = ShowRadioGroup(window, kEffectGroup, effect); !shown.ok()) return shown;
   if (effect >= 1 && effect <= 5) {
     const SkinPictureEntry& entry = window.skin[kEffectPictures[static_cast<std::size_t>(effect - 1)]];
     return ApplyPictureEntry(window, entry, window[MainControl::EffectPicImage]);
@@ -141,9 +149,8 @@ Outcome ShowEffectButtons(SkinnedWindow& window, int effect) {
 }
 
 void Show3DValueLabels(SkinnedWindow& window) {
-  // Tags 34..37: left beta, left alpha, right beta, right alpha; each
-  // slider and its value label share the Tag.
-  for (int tag = 34; tag <= 37; ++tag) {
+  // Each 3D slider and its value label share the Tag.
+  for (int tag = kLeftBetaTag; tag <= kRightAlphaTag; ++tag) {
     Control* slider = FindImageByTag(window.form, tag);
     Control* label = FindLabelByTag(window.form, tag);
     if (slider == nullptr || label == nullptr) continue;

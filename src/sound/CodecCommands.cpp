@@ -12,9 +12,6 @@ namespace aurivo {
 
 namespace {
 
-constexpr int kEqEnableTag = 7;
-constexpr int kFbmTag = 13;
-
 std::unique_ptr<HidDevice> OpenCodec(SoundContext& context) {
   return OpenHidDevice(context.hid, context.device.vendorId, context.device.productId);
 }

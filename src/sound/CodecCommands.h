@@ -24,13 +24,6 @@ inline constexpr std::uint16_t kD3Control = 0x18A;
 inline constexpr std::uint16_t kD3Left = 0x18B;
 inline constexpr std::uint16_t kD3Right = 0x18C;
 
-// Tags of the sliders: the five bands, then left beta, left alpha, right
-// beta, right alpha of the 3D page.
-inline constexpr int kFirstBandTag = 29;
-inline constexpr int kLeftBetaTag = 34;
-inline constexpr int kLeftAlphaTag = 35;
-inline constexpr int kRightBetaTag = 36;
-inline constexpr int kRightAlphaTag = 37;
 // Fixed top of the 3D sliders' track.
 inline constexpr int k3DTrackTop = 105;
 

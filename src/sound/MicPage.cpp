@@ -9,8 +9,6 @@ namespace aurivo {
 
 namespace {
 
-constexpr int kBoostTag = 21;
-constexpr int kMuteTag = 22;
 
 const SkinGeometry& Geometry(const MicContext& context) { return context.window.skin.geometry; }
 
@@ -55,11 +53,11 @@ Outcome ShowMicSwitches(MicContext& context) {
   std::uint32_t boost = 0;
   if (!context.mic.ReadBoost(context.device.vendorId, context.device.productId, boost)) return {};
   context.settings.MicBoostOn = boost != 0 ? 1 : 0;
-  if (Outcome shown = ShowButtonState(context, kBoostTag, context.settings.MicBoostOn); !shown.ok()) return shown;
+  if (Outcome shown = ShowButtonState(context, kMicBoostTag, context.settings.MicBoostOn); !shown.ok()) return shown;
   std::uint32_t mute = 0;
   if (!context.mic.ReadMute(context.device.vendorId, context.device.productId, mute)) return {};
   context.settings.MicMuteOn = mute != 0 ? 1 : 0;
-  return ShowButtonState(context, kMuteTag, context.settings.MicMuteOn);
+  return ShowButtonState(context, kMicMuteTag, context.settings.MicMuteOn);
 }
 
 Outcome RefreshMicControls(MicContext& context) {

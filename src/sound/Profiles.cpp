@@ -19,9 +19,6 @@ namespace aurivo {
 
 namespace {
 
-constexpr int kFirstSpeakerTag = 39;  // L, R, C, SUB, LS, RS, LB, RB
-constexpr int kVirtualEnableTag = 47;
-constexpr int kLedTag = 51;
 // %APPDATA% and %USERPROFILE% are read into 256 characters.
 constexpr std::size_t kEnvironmentChars = 255;
 

@@ -28,9 +28,6 @@ constexpr int kOldLayoutNudgedTop = 355;
 
 constexpr std::size_t kAngleOffset = kSpeakerCount;
 
-constexpr int kEnableTag = 47;
-constexpr int kClockwiseTag = 49;
-constexpr int kCounterclockwiseTag = 50;
 
 // A place in pixels, truncated toward zero. A value beyond the range of a
 // coordinate (a skin with an absurd radius) holds at the range's end
@@ -185,7 +182,7 @@ void DragSpeaker(SoundContext& context, Control& picture, int startLeft, int sta
 }
 
 Outcome ToggleVirtualEnable(SoundContext& context) {
-  if (Outcome toggled = ToggleFlag(context.window, kEnableTag, context.settings.VirtualEnabled); !toggled.ok()) {
+  if (Outcome toggled = ToggleFlag(context.window, kVirtualEnableTag, context.settings.VirtualEnabled); !toggled.ok()) {
     return toggled;
   }
   SpeakerPolarTable scratch = context.settings.SpeakerPolar;

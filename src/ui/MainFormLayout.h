@@ -11,6 +11,69 @@
 
 namespace aurivo {
 
+// The Tags the layout gives the main window's controls: they say what a
+// press does. A label carries its picture's Tag; a slider's track carries
+// its knob's Tag plus kTrackTagOffset. Controls that do nothing carry 0,
+// as the close button does.
+enum ControlTag : int {
+  kCloseTag = 0,
+  kMinimizeTag = 1,
+  kSaveProfileTag = 2,  // Menu1
+  kLoadProfileTag = 3,  // Menu2
+  kAboutTag = 4,  // Menu3
+  kEqResetTag = 5,
+  kD3ResetTag = 6,
+  kEqEnableTag = 7,
+  kEq3DEnableTag = 8,
+  kPresetS1Tag = 9,
+  kPresetS2Tag = 10,
+  kPresetS3Tag = 11,
+  kPresetS4Tag = 12,
+  kFbmTag = 13,
+  kAlphaModeTag = 14,
+  kBetaModeTag = 15,
+  kEffectNothingTag = 16,  // effect n (1 to 5) is 15 + n
+  kEffectTheaterTag = 17,
+  kEffectBathroomTag = 18,
+  kEffectLivingRoomTag = 19,
+  kEffectStoneGalleryTag = 20,
+  kMicBoostTag = 21,
+  kMicMuteTag = 22,
+  kPageEqTag = 23,
+  kPage3DTag = 24,
+  kPageEffectTag = 25,
+  kPageMicTag = 26,
+  kPageVirtualTag = 27,
+  kSyncTag = 28,
+  kBand60HzTag = 29,  // band n (0 to 4) is 29 + n
+  kBand300HzTag = 30,
+  kBand1200HzTag = 31,
+  kBand3600HzTag = 32,
+  kBand12000HzTag = 33,
+  kLeftBetaTag = 34,
+  kLeftAlphaTag = 35,
+  kRightBetaTag = 36,
+  kRightAlphaTag = 37,
+  kMicSliderTag = 38,
+  kSpeakerLTag = 39,  // speaker order of the layout request
+  kSpeakerRTag = 40,
+  kSpeakerCTag = 41,
+  kSpeakerSUBTag = 42,
+  kSpeakerLSTag = 43,
+  kSpeakerRSTag = 44,
+  kSpeakerLBTag = 45,
+  kSpeakerRBTag = 46,
+  kVirtualEnableTag = 47,
+  kVirtualResetTag = 48,
+  kClockwiseTag = 49,
+  kCounterclockwiseTag = 50,
+  kLedTag = 51,
+  kFirstBandTag = kBand60HzTag,
+  kLastBandTag = kBand12000HzTag,
+  kFirstSpeakerTag = kSpeakerLTag,
+  kTrackTagOffset = 100,
+};
+
 // The main window's controls, in component order: the enumerator is the
 // control's index in Form::controls.
 enum class MainControl : std::size_t {
