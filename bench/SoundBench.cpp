@@ -162,8 +162,8 @@ void BM_ProfileSaveAndLoad(benchmark::State& state) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "aurivo-bench-profile.ini";
   const std::u16string path = FromFsPath(file);
   for (auto _ : state) {
-    SaveProfile(world.context, path);
-    if (!LoadProfile(world.context, path).ok()) {
+    SaveProfile(world.context, world.context.window.store, path);
+    if (!LoadProfile(world.context, world.context.window.store, path).ok()) {
       state.SkipWithError("the profile did not load");
       break;
     }

@@ -37,6 +37,10 @@ TAudioMainForm::~TAudioMainForm() = default;
 
 SoundContext TAudioMainForm::Sound() { return SoundContext{services_.hid, driver_, device_, settings_, window_}; }
 
+ProfileFiles TAudioMainForm::Files() {
+  return ProfileFiles{services_.store, services_.folders, services_.host, window_.ProgramConfig(), perUserFolder_};
+}
+
 MicContext TAudioMainForm::Mic() { return MicContext{microphone_, meter_, device_, settings_, window_}; }
 
 ShownSettings TAudioMainForm::Shown() const {

@@ -30,6 +30,7 @@
 #include "sound/LevelMeter.h"
 #include "sound/MicPage.h"
 #include "sound/Microphone.h"
+#include "sound/Profiles.h"
 #include "sound/SoundSettings.h"
 #include "ui/Outcome.h"
 
@@ -123,6 +124,7 @@ class TAudioMainForm {
  private:
   SoundContext Sound();
   MicContext Mic();
+  ProfileFiles Files();
   ShownSettings Shown() const;
   void ShowDeviceLabel(bool active);
   // Shows an error that ended a handler in the platform's error box.

@@ -208,9 +208,9 @@ Outcome TAudioMainForm::OnImageMouseUp(Control& sender) {
       return applied;
     }
     SoundContext sound = Sound();
-    if (tag == kSaveProfileTag) SaveProfileWithDialog(sound, perUserFolder_);
+    if (tag == kSaveProfileTag) SaveProfileWithDialog(sound, Files());
     if (tag == kLoadProfileTag) {
-      if (Outcome loaded = LoadProfileWithDialog(sound, perUserFolder_); !loaded.ok()) {
+      if (Outcome loaded = LoadProfileWithDialog(sound, Files()); !loaded.ok()) {
         SetLabelColor(window_, tag, false);
         return loaded;
       }

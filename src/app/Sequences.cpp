@@ -121,7 +121,7 @@ Outcome TAudioMainForm::StartUp() {
 
   ResetSpeakerLayout(sound);
   RegisterDeviceNotifications(services_.notifications);
-  if (Outcome profile = LoadLastProfile(sound, perUserFolder_); !profile.ok()) return profile;
+  if (Outcome profile = LoadLastProfile(sound, Files()); !profile.ok()) return profile;
   microphone_.DropEndpoint();
   ShowPage(window_, Shown(), 1);
   return {};
@@ -218,7 +218,7 @@ void TAudioMainForm::OnDeviceRemoval(const DeviceBroadcast& broadcast) {
 
 void TAudioMainForm::ShutDown() {
   SoundContext sound = Sound();
-  SaveLastProfile(sound, perUserFolder_);
+  SaveLastProfile(sound, Files());
   ShutDownCodec();
 }
 

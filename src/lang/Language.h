@@ -136,13 +136,6 @@ class CLanguage {
   GlobalLabelStyle global_;
 };
 
-// The class library's integer rules: blanks may lead, then an optional
-// sign, then decimal digits, or hexadecimal digits after "$", "x", "X" or
-// "0x"; nothing may follow. Decimal values must fit 32 bits; hexadecimal
-// ones up to FFFFFFFF wrap to negative values. False when text breaks a
-// rule (value unchanged).
-bool LanguageInteger(std::u16string_view text, std::int32_t& value);
-
 // Fills record from the fields of one value: text, colorUp, colorDown,
 // fontName, fontSize, left, top, width, height, page. Fields after count
 // and after the tenth are not read; an empty field, or a number that

@@ -70,6 +70,19 @@ std::size_t SplitCommaList(std::u16string_view text, std::span<std::u16string> s
 
 namespace {
 
+bool IsHexDigit(char16_t c, std::uint32_t& digit) {
+  if (c >= u'0' && c <= u'9') {
+    digit = static_cast<std::uint32_t>(c - u'0');
+  } else if (c >= u'a' && c <= u'f') {
+    digit = static_cast<std::uint32_t>(c - u'a' + 10);
+  } else if (c >= u'A' && c <= u'F') {
+    digit = static_cast<std::uint32_t>(c - u'A' + 10);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Parses [sign]digits at the start of text; returns characters consumed
 // (0 when there is no digit) and the value saturated to 32 bits.
 std::size_t ParseDecimalPrefix(std::u16string_view text, int& value) {
@@ -113,6 +126,49 @@ bool StrictDecimal(std::u16string_view text, int& value) {
   const std::size_t consumed = ParseDecimalPrefix(text, parsed);
   if (consumed == 0 || consumed != text.size()) return false;
   value = parsed;
+  return true;
+}
+
+bool LanguageInteger(std::u16string_view text, std::int32_t& value) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == u' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+    negative = text[pos] == u'-';
+    ++pos;
+  }
+  bool hex = false;
+  if (pos < text.size() && (text[pos] == u'$' || text[pos] == u'x' || text[pos] == u'X')) {
+    hex = true;
+    ++pos;
+  } else if (pos + 1 < text.size() && text[pos] == u'0' && (text[pos + 1] == u'x' || text[pos + 1] == u'X')) {
+    hex = true;
+    pos += 2;
+  }
+  if (pos == text.size()) return false;
+
+  std::uint64_t magnitude = 0;
+  if (hex) {
+    for (; pos < text.size(); ++pos) {
+      std::uint32_t digit = 0;
+      if (!IsHexDigit(text[pos], digit)) return false;
+      magnitude = magnitude * 16 + digit;
+      if (magnitude > 0xFFFFFFFFu) return false;
+    }
+    // Eight hexadecimal digits fill the 32 bits; the sign then negates.
+    std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
+    if (negative) bits = 0u - bits;
+    value = static_cast<std::int32_t>(bits);
+    return true;
+  }
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] < u'0' || text[pos] > u'9') return false;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[pos] - u'0');
+    if (magnitude > limit) return false;
+  }
+  value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                   : static_cast<std::int32_t>(magnitude);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,5 +48,11 @@ int LenientDecimal(std::u16string_view text);
 // Strict: the whole text must be an optional sign and decimal digits that
 // fit 32 bits; otherwise false (the conversion error).
 bool StrictDecimal(std::u16string_view text, int& value);
+// The class library's integer rules: blanks may lead, then an optional
+// sign, then decimal digits, or hexadecimal digits after "$", "x", "X" or
+// "0x"; nothing may follow. Decimal values must fit 32 bits; hexadecimal
+// ones up to FFFFFFFF wrap to negative values. False when text breaks a
+// rule (value unchanged).
+bool LanguageInteger(std::u16string_view text, std::int32_t& value);
 
 }  // namespace aurivo

@@ -12,8 +12,8 @@ namespace aurivo {
 
 namespace {
 
-std::unique_ptr<HidDevice> OpenCodec(SoundContext& context) {
-  return OpenHidDevice(context.hid, context.device.vendorId, context.device.productId);
+std::unique_ptr<HidDevice> OpenCodec(HidBus& hid, const ActiveDevice& device) {
+  return OpenHidDevice(hid, device.vendorId, device.productId);
 }
 
 bool Synchronised(const SoundContext& context) { return context.device.SyncOn == 1; }
@@ -39,8 +39,8 @@ std::uint32_t Idle(HidDevice& device) { return SendIdleReport(device) == 0 ? kCo
 // Runs steps on the opened device, then the idle report; a failed step
 // ends the command without it.
 template <typename Steps>
-std::uint32_t RunCommand(SoundContext& context, Steps steps) {
-  std::unique_ptr<HidDevice> device = OpenCodec(context);
+std::uint32_t RunCommand(HidBus& hid, const ActiveDevice& activeDevice, Steps steps) {
+  std::unique_ptr<HidDevice> device = OpenCodec(hid, activeDevice);
   if (!device) return kCommandNoDevice;
   const std::uint32_t result = steps(*device);
   if (result != kCommandDone) return result;
@@ -120,20 +120,20 @@ std::uint32_t Write3DPair(HidDevice& device, std::uint16_t address, std::uint8_t
 std::uint32_t ApplyEqEnable(SoundContext& context, std::uint32_t enabled) {
   context.settings.EqRecord.Bypass = enabled == 0 ? 1 : 0;
   const std::uint32_t bypass = context.settings.EqRecord.Bypass;
-  return RunCommand(context, [&](HidDevice& device) {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) {
     return Synchronised(context) ? SetBit(device, kEqControl, 7, bypass) : kCommandDone;
   });
 }
 
 std::uint32_t ApplyEq3DFlag(SoundContext& context, std::uint32_t value) {
   context.settings.EqRecord.D3Flag = value;
-  return RunCommand(context, [&](HidDevice& device) {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) {
     return Synchronised(context) ? SetBit(device, kEqControl, 4, value) : kCommandDone;
   });
 }
 
 std::uint32_t ApplyProcessingEnable(SoundContext& context, std::uint32_t on) {
-  return RunCommand(context, [&](HidDevice& device) -> std::uint32_t {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (on == 1) {
       if (const std::uint32_t result = SetBit(device, kDspControl, 2, 1); result != kCommandDone) return result;
       return WriteEqBlock(device, context.settings.EqRecord);
@@ -144,7 +144,7 @@ std::uint32_t ApplyProcessingEnable(SoundContext& context, std::uint32_t on) {
 }
 
 std::uint32_t Apply3DEnable(SoundContext& context, std::uint32_t on) {
-  return RunCommand(context, [&](HidDevice& device) -> std::uint32_t {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (on == 1) {
       if (const std::uint32_t result = SetBit(device, kD3Control, 6, 1); result != kCommandDone) return result;
       return Write3DBlock(device, context.settings.D3Params);
@@ -162,7 +162,7 @@ std::uint32_t ApplyEqBand(SoundContext& context, int sliderTag) {
   const std::uint16_t code = SliderToBandCode(SliderTop(context, sliderTag), geometry.EqTrackTop, geometry.EqTrackLength);
   context.settings.EqRecord.Bands[band] = code;
   ApplyEqEnable(context, context.settings.EqEnabled);
-  return RunCommand(context, [&](HidDevice& device) -> std::uint32_t {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (!Synchronised(context)) return kCommandDone;
     const auto low = static_cast<std::uint16_t>(kEqBandLow1 + 2 * band);
     if (Write(device, low, static_cast<std::uint8_t>(code & 0xFF)) != kCommandDone) return kCommandWriteFailed;
@@ -175,7 +175,7 @@ std::uint32_t ApplyEqBand(SoundContext& context, int sliderTag) {
 std::uint32_t RecallPreset(SoundContext& context, int preset) {
   if (preset < 1 || preset > 4) return kCommandDone;
   context.settings.EqRecord = UnpackPresetSlot(context.settings.ConfigImage, preset - 1);
-  return RunCommand(context, [&](HidDevice& device) {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) {
     if (!Synchronised(context) || context.settings.ProfileSaving == 1) return std::uint32_t{kCommandDone};
     return WriteEqBlock(device, context.settings.EqRecord);
   });
@@ -211,7 +211,7 @@ Outcome ResetEq(SoundContext& context) {
   const int slot = std::clamp(settings.CurrentPreset, 1, 4) - 1;
   PackPresetSlot(settings.EqRecord, slot, settings.ConfigImage);
   if (Outcome shown = ShowPreset(context, slot); !shown.ok()) return shown;
-  std::unique_ptr<HidDevice> device = OpenCodec(context);
+  std::unique_ptr<HidDevice> device = OpenCodec(context.hid, context.device);
   if (!device) return {};
   if (Synchronised(context)) {
     for (int tag = kFirstBandTag; tag < kFirstBandTag + kBandCount; ++tag) ApplyEqBand(context, tag);
@@ -223,7 +223,7 @@ Outcome ResetEq(SoundContext& context) {
 
 std::uint32_t ApplyFbm(SoundContext& context, std::uint32_t on) {
   context.settings.D3Params.Fbm = on;
-  return RunCommand(context, [&](HidDevice& device) { return SetBit(device, kD3Control, 0, on); });
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) { return SetBit(device, kD3Control, 0, on); });
 }
 
 namespace {
@@ -236,7 +236,7 @@ std::uint32_t Apply3DSide(SoundContext& context, int betaTag, int alphaTag, std:
   beta = SliderTo3DValue(SliderTop(context, betaTag), trackLength);
   alpha = SliderTo3DValue(SliderTop(context, alphaTag), trackLength);
   const D3ParamRecord& params = context.settings.D3Params;
-  return RunCommand(context, [&](HidDevice& device) -> std::uint32_t {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (!Synchronised(context)) return kCommandDone;
     if (const std::uint32_t result = SetBit(device, kD3Control, 0, params.Fbm); result != kCommandDone) return result;
     if (const std::uint32_t result = Write3DPair(device, kD3Left, params.LeftAlpha, params.LeftBeta);
@@ -274,13 +274,13 @@ Outcome Reset3D(SoundContext& context) {
   int shown = 0;  // draws FBM as on
   if (Outcome drawn = ToggleImageButton(context.window, kFbmTag, shown); !drawn.ok()) return drawn;
   Show3DValueLabels(context.window);
-  std::unique_ptr<HidDevice> device = OpenCodec(context);
+  std::unique_ptr<HidDevice> device = OpenCodec(context.hid, context.device);
   if (device && Synchronised(context)) Write3DBlock(*device, settings.D3Params);
   return {};
 }
 
 std::uint32_t ApplyLed(SoundContext& context, std::int32_t on) {
-  return RunCommand(context, [&](HidDevice& device) -> std::uint32_t {
+  return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (on != 0) {
       // Reading the bits leaves the LED as the codec keeps it: on.
       ControlBits bits{};

@@ -8,7 +8,6 @@
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "device/HidChannel.h"
-#include "lang/Language.h"
 #include "settings/AppConfig.h"
 #include "settings/ProfileValues.h"
 #include "skin/PictureButtons.h"
@@ -32,13 +31,13 @@ std::u16string Format(const char* format, auto... values) {
   return WidenAscii(text);
 }
 
-void Put(SoundContext& context, const std::u16string& path, const char16_t* section, const char16_t* key,
+void Put(ProfileStore& store, const std::u16string& path, const char16_t* section, const char16_t* key,
          const std::u16string& value) {
-  WriteProfileValue(context.window.store, path, section, key, value);
+  WriteProfileValue(store, path, section, key, value);
 }
 
-std::u16string Get(SoundContext& context, const std::u16string& path, const char16_t* section, const char16_t* key) {
-  return ReadProfileValue(context.window.store, path, section, key);
+std::u16string Get(ProfileStore& store, const std::u16string& path, const char16_t* section, const char16_t* key) {
+  return ReadProfileValue(store, path, section, key);
 }
 
 // The class library's integer conversion: decimal, or hexadecimal after
@@ -116,40 +115,40 @@ std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolde
   return Folder(folders, u"USERPROFILE", perUserFolder);
 }
 
-void SaveProfile(SoundContext& context, const std::u16string& path) {
+void SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path) {
   SoundSettings& settings = context.settings;
   settings.ProfileSaving = 1;
   static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
   for (int preset = 1; preset <= 4; ++preset) {
     RecallPreset(context, preset);
     const auto& bands = settings.EqRecord.Bands;
-    Put(context, path, u"EQ", kPresetKeys[preset - 1],
+    Put(store, path, u"EQ", kPresetKeys[preset - 1],
         Format("0x%X,0x%X,0x%X,0x%X,0x%X,%d", unsigned{bands[0]}, unsigned{bands[1]}, unsigned{bands[2]},
                unsigned{bands[3]}, unsigned{bands[4]}, static_cast<int>(settings.EqEnabled)));
   }
   RecallPreset(context, settings.CurrentPreset);
 
   const D3ParamRecord& d3 = settings.D3Params;
-  Put(context, path, u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
-  Put(context, path, u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
-  Put(context, path, u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
-  Put(context, path, u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
-  Put(context, path, u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
-  Put(context, path, u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
-  Put(context, path, u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
+  Put(store, path, u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
+  Put(store, path, u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
+  Put(store, path, u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
+  Put(store, path, u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
+  Put(store, path, u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
+  Put(store, path, u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
+  Put(store, path, u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
 
   for (int speaker : kSaveOrder) {
     const Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker);
     const int left = picture != nullptr ? picture->Left : 0;
     const int top = picture != nullptr ? picture->Top : 0;
-    Put(context, path, u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
+    Put(store, path, u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
   }
-  Put(context, path, u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
-  Put(context, path, u"LED", u"LEDON", Format("%d", settings.LedOn));
+  Put(store, path, u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
+  Put(store, path, u"LED", u"LEDON", Format("%d", settings.LedOn));
   settings.ProfileSaving = 0;
 }
 
-Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues policy) {
+Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16string& path, BadValues policy) {
   SoundSettings& settings = context.settings;
   const bool stopOnBad = policy == BadValues::kStop;
   Outcome outcome;
@@ -171,7 +170,7 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
     // a short key changes what its items give and nothing else.
     std::array<std::u16string, 6> items;
     const std::size_t count =
-        std::min<std::size_t>(SplitCommaList(Get(context, path, u"EQ", kPresetKeys[preset - 1]), items), items.size());
+        std::min<std::size_t>(SplitCommaList(Get(store, path, u"EQ", kPresetKeys[preset - 1]), items), items.size());
     std::array<std::int32_t, 6> values{};
     if (!stopOnBad && !convert(items, count, values)) continue;  // a damaged key is skipped whole
     for (std::size_t band = 0; band < std::min<std::size_t>(count, kBandCount); ++band) {
@@ -194,14 +193,14 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
   ApplyProcessingEnable(context, settings.EqEnabled);
 
   std::int32_t effect = 0;
-  if (ToInteger(Get(context, path, u"Effect", u"CurrentEffect"), effect, outcome)) {
+  if (ToInteger(Get(store, path, u"Effect", u"CurrentEffect"), effect, outcome)) {
     if (Outcome applied = ApplyRoomEffect(context, effect); !applied.ok()) return applied;
   } else if (stopOnBad) {
     return outcome;
   }
 
   std::int32_t virtualEnabled = 0;
-  if (ToInteger(Get(context, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) {
+  if (ToInteger(Get(store, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) {
     settings.VirtualEnabled = virtualEnabled != 0 ? 1 : 0;
   } else if (stopOnBad) {
     return outcome;
@@ -210,7 +209,7 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
   for (int speaker = 0; speaker < kSpeakerCount; ++speaker) {
     std::array<std::u16string, 2> items;
     const std::size_t count = std::min<std::size_t>(
-        SplitCommaList(Get(context, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items), items.size());
+        SplitCommaList(Get(store, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items), items.size());
     std::array<std::int32_t, 2> place{};
     if (convert(items, count, place)) {
       if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
@@ -226,7 +225,7 @@ Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues
   }
   SendLayoutFromPictures(context, settings.SpeakerPolar);
 
-  const std::u16string led = Get(context, path, u"LED", u"LEDON");
+  const std::u16string led = Get(store, path, u"LED", u"LEDON");
   if (!led.empty()) {
     std::int32_t ledOn = 0;
     if (ToInteger(led, ledOn, outcome)) {
@@ -260,43 +259,43 @@ Outcome PutSettingsOnDevice(SoundContext& context) {
   return drawn;
 }
 
-void SaveProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder) {
+void SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
   if (!DevicePresent(context)) return;
-  const std::u16string folder = DialogFolder(context.window.folders, perUserFolder);
-  context.window.folders.CreateFolder(folder);
+  const std::u16string folder = DialogFolder(files.folders, files.perUserFolder);
+  files.folders.CreateFolder(folder);
   std::u16string path;
-  if (!context.window.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return;
+  if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return;
   if (path.find(u".ini") == std::u16string::npos) path += u".ini";
-  SaveProfile(context, path);
-  WriteLastProfilePath(context.window.store, context.window.ProgramConfig(), path);
+  SaveProfile(context, files.store, path);
+  WriteLastProfilePath(files.store, files.programConfig, path);
 }
 
-Outcome LoadProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder) {
+Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
   if (!DevicePresent(context)) return {};
-  std::u16string folder = ReadLastProfilePath(context.window.store, context.window.ProgramConfig());
+  std::u16string folder = ReadLastProfilePath(files.store, files.programConfig);
   if (!folder.empty()) {
     const std::size_t separator = FindLastSeparator(folder);
     folder = separator == std::u16string::npos ? std::u16string() : folder.substr(0, separator);
   } else {
-    folder = DialogFolder(context.window.folders, perUserFolder);
-    context.window.folders.CreateFolder(folder);
+    folder = DialogFolder(files.folders, files.perUserFolder);
+    files.folders.CreateFolder(folder);
   }
   std::u16string path;
-  if (!context.window.host.ShowOpenDialog(folder, kProfileFilter, path)) return {};
-  return LoadProfile(context, path);
+  if (!files.host.ShowOpenDialog(folder, kProfileFilter, path)) return {};
+  return LoadProfile(context, files.store, path);
 }
 
-void SaveLastProfile(SoundContext& context, const std::u16string& perUserFolder) {
-  const std::u16string folder = LastProfileFolder(context.window.folders, perUserFolder);
-  context.window.folders.CreateFolder(folder);
-  SaveProfile(context, folder + u"\\" + kLastProfileName);
+void SaveLastProfile(SoundContext& context, const ProfileFiles& files) {
+  const std::u16string folder = LastProfileFolder(files.folders, files.perUserFolder);
+  files.folders.CreateFolder(folder);
+  SaveProfile(context, files.store, folder + u"\\" + kLastProfileName);
 }
 
-Outcome LoadLastProfile(SoundContext& context, const std::u16string& perUserFolder) {
-  const std::u16string path = LastProfileFolder(context.window.folders, perUserFolder) + u"\\" + kLastProfileName;
-  if (!context.window.folders.FileExists(path)) return {};
+Outcome LoadLastProfile(SoundContext& context, const ProfileFiles& files) {
+  const std::u16string path = LastProfileFolder(files.folders, files.perUserFolder) + u"\\" + kLastProfileName;
+  if (!files.folders.FileExists(path)) return {};
   // A damaged last profile never stops the start: bad keys are skipped.
-  return LoadProfile(context, path, BadValues::kSkipKey);
+  return LoadProfile(context, files.store, path, BadValues::kSkipKey);
 }
 
 }  // namespace aurivo

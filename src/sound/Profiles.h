@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "platform/api/Folders.h"
+#include "platform/api/ProfileStore.h"
+#include "platform/api/WindowHost.h"
 #include "sound/CodecCommands.h"
 #include "ui/Outcome.h"
 
@@ -16,13 +19,24 @@ inline constexpr char16_t kLastProfileName[] = u"LastProfile.ini";
 inline constexpr char16_t kProfileFilter[] = u"INI (*.ini)|*.ini";
 inline constexpr char16_t kProposedProfileName[] = u"AudioSetting.ini";
 
+// The files profiles are read from and written to, and the dialogs that
+// pick them: what the profile operations use besides the device and the
+// window's knobs and buttons.
+struct ProfileFiles {
+  ProfileStore& store;
+  Folders& folders;
+  WindowHost& host;                 // the open and save dialogs
+  std::u16string programConfig;     // remembers the last path a dialog chose
+  std::u16string perUserFolder;     // under %APPDATA% and %USERPROFILE%
+};
+
 // Where profiles live: %APPDATA% (last profile) and %USERPROFILE% (the
 // dialogs' default folder), each followed by the per-user folder name.
 std::u16string LastProfileFolder(Folders& folders, const std::u16string& perUserFolder);
 std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolder);
 
 // Writes every key, in file order, through the profile functions.
-void SaveProfile(SoundContext& context, const std::u16string& path);
+void SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path);
 
 // What a value that is not an integer does to a load.
 enum class BadValues {
@@ -34,7 +48,8 @@ enum class BadValues {
 // layout, VirtualEnabled and the LED (the 3D keys are not read). A key
 // with fewer items than expected changes only what its items give. What
 // was applied before a stop stays applied.
-Outcome LoadProfile(SoundContext& context, const std::u16string& path, BadValues policy = BadValues::kStop);
+Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16string& path,
+                    BadValues policy = BadValues::kStop);
 
 // Puts every current setting on the device in the order a profile load
 // applies them: processing, the 3D parameters and switch, the current
@@ -48,12 +63,12 @@ Outcome PutSettingsOnDevice(SoundContext& context);
 // The Save and Load buttons: nothing without the device; otherwise the
 // dialog, then the save (remembering the path in the program
 // configuration) or the load.
-void SaveProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder);
-Outcome LoadProfileWithDialog(SoundContext& context, const std::u16string& perUserFolder);
+void SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files);
+Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files);
 
 // The profile of the last run, in the per-user folder under %APPDATA%; a
 // damaged one is applied as far as its keys convert.
-void SaveLastProfile(SoundContext& context, const std::u16string& perUserFolder);
-Outcome LoadLastProfile(SoundContext& context, const std::u16string& perUserFolder);
+void SaveLastProfile(SoundContext& context, const ProfileFiles& files);
+Outcome LoadLastProfile(SoundContext& context, const ProfileFiles& files);
 
 }  // namespace aurivo

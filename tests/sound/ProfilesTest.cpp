@@ -40,13 +40,17 @@ class Profiles : public test::SoundFixture {
   }
 
   std::u16string File(const char* name) const { return fixture_.dir.File(name); }
-  Control& Speaker(int index) { return *FindImageByTag(fixture_.window.form, 39 + index); }
+  Control& Speaker(int index) { return *FindImageByTag(fixture_.window.form, kFirstSpeakerTag + index); }
+  // The profile files of a window's services, in the per-user folder "Aurivo".
+  static ProfileFiles FilesOf(SkinnedWindow& window) {
+    return ProfileFiles{window.store, window.folders, window.host, window.ProgramConfig(), u"Aurivo"};
+  }
 
 };
 
 TEST_F(Profiles, SaveWritesEveryKeyInOrder) {
   settings_.CurrentEffect = 3;
-  SaveProfile(context_, File("p.ini"));
+  SaveProfile(context_, fixture_.window.store, File("p.ini"));
   std::string speakers;
   for (int speaker : {2, 0, 4, 6, 7, 5, 3, 1}) {
     static const char* const kKeys[] = {"L", "R", "C", "SUB", "LS", "RS", "LB", "RB"};
@@ -81,7 +85,7 @@ TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
   settings_.D3Params.LeftAlpha = 2;
   Speaker(0).Left = 470;
   Speaker(0).Top = 200;
-  SaveProfile(context_, File("p.ini"));
+  SaveProfile(context_, fixture_.window.store, File("p.ini"));
 
   SoundSettings fresh;
   settings_ = fresh;
@@ -91,7 +95,7 @@ TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
   ResetSpeakerLayout(context_);
   codec_.ClearWireLog();
 
-  ASSERT_TRUE(LoadProfile(context_, File("p.ini")).ok());
+  ASSERT_TRUE(LoadProfile(context_, fixture_.window.store, File("p.ini")).ok());
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 2).Bands, (std::array<std::uint16_t, 5>{0x10, 0x200, 0x300, 0xFFF, 0x7}));
   EXPECT_EQ(settings_.EqEnabled, 1u);
   EXPECT_EQ(settings_.CurrentEffect, 4);
@@ -117,7 +121,7 @@ TEST_F(Profiles, LoadWithoutTheDeviceWritesNothing) {
   ForgetDevice(device_, sim::kHidInterfacePath);
   codec_.Unplug();
   codec_.ClearWireLog();
-  ASSERT_TRUE(LoadProfile(context_, fixture_.ProgramFolder() + u"p.ini").ok());
+  ASSERT_TRUE(LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"p.ini").ok());
   EXPECT_EQ(device_.SyncOn, 0);
   // No report reaches the device; the driver requests fail to open.
   for (const std::string& line : codec_.wireLog()) EXPECT_EQ(line, "drv open-failed");
@@ -132,7 +136,7 @@ TEST_F(Profiles, LoadWithoutTheDeviceWritesNothing) {
 
 TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
   fixture_.WriteFile("p.ini", "[EQ]\r\nS1=1,2,3,4,5,1\r\nS2=1,2,zz,4,5,1\r\n");
-  const Outcome outcome = LoadProfile(context_, fixture_.ProgramFolder() + u"p.ini");
+  const Outcome outcome = LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"p.ini");
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, ErrorKind::kIntegerConversion);
   EXPECT_EQ(outcome.error().message, u"'zz' is not a valid integer value");
@@ -141,7 +145,7 @@ TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
 
   // A short key changes only what its items give.
   fixture_.WriteFile("short.ini", "[EQ]\r\nS1=7,8,9\r\n");
-  const Outcome shortLoad = LoadProfile(context_, fixture_.ProgramFolder() + u"short.ini");
+  const Outcome shortLoad = LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"short.ini");
   ASSERT_FALSE(shortLoad.ok()) << "the missing CurrentEffect is empty, which is not an integer";
   EXPECT_EQ(shortLoad.error().message, u"'' is not a valid integer value");
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands, (std::array<std::uint16_t, 5>{7, 8, 9, 4, 5}));
@@ -160,7 +164,7 @@ TEST_F(Profiles, ADamagedLastProfileIsAppliedAsFarAsItsKeysConvert) {
   SoundContext context{*bus_, driver_, device_, settings_, window};
   settings_.CurrentEffect = 2;
   const Control before = *FindImageByTag(window.form, 39);
-  ASSERT_TRUE(LoadLastProfile(context, u"Aurivo").ok());
+  ASSERT_TRUE(LoadLastProfile(context, FilesOf(window)).ok());
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[4], 5);
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[0], 1024) << "the damaged key is skipped whole";
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 2).Bands[0], 6);
@@ -177,13 +181,13 @@ TEST_F(Profiles, SavedLoadedAndSavedAgainGivesTheSameFile) {
   settings_.EqEnabled = 1;
   settings_.CurrentEffect = 2;
   Speaker(5).Left += 7;
-  SaveProfile(context_, File("first.ini"));
+  SaveProfile(context_, fixture_.window.store, File("first.ini"));
   settings_ = SoundSettings{};
   ASSERT_TRUE(InitEqPresets(context_).ok());
   Init3D(context_);
   ResetSpeakerLayout(context_);
-  ASSERT_TRUE(LoadProfile(context_, File("first.ini")).ok());
-  SaveProfile(context_, File("second.ini"));
+  ASSERT_TRUE(LoadProfile(context_, fixture_.window.store, File("first.ini")).ok());
+  SaveProfile(context_, fixture_.window.store, File("second.ini"));
   EXPECT_EQ(ReadBytes(File("second.ini")), ReadBytes(File("first.ini")));
 }
 
@@ -197,7 +201,7 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
   for (const Case& c : {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
                         Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
     fixture_.host.dialogAnswers = {c.chosen};
-    SaveProfileWithDialog(context_, u"Aurivo");
+    SaveProfileWithDialog(context_, FilesOf(fixture_.window));
     EXPECT_TRUE(fixture_.window.folders.FileExists(c.saved)) << ToUtf8(c.saved);
     EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), c.saved);
   }
@@ -209,15 +213,15 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
   // The load dialog starts in the last saved profile's folder.
   fixture_.host.dialogs.clear();
   fixture_.host.dialogAnswers = {std::nullopt};
-  EXPECT_TRUE(LoadProfileWithDialog(context_, u"Aurivo").ok());
+  EXPECT_TRUE(LoadProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
   ASSERT_EQ(fixture_.host.dialogs.size(), 1u);
   EXPECT_EQ(fixture_.host.dialogs[0].initialFolder, home);
 
   // Without the device neither dialog opens.
   codec_.Unplug();
   fixture_.host.dialogs.clear();
-  SaveProfileWithDialog(context_, u"Aurivo");
-  EXPECT_TRUE(LoadProfileWithDialog(context_, u"Aurivo").ok());
+  SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+  EXPECT_TRUE(LoadProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
   EXPECT_TRUE(fixture_.host.dialogs.empty());
 }
 
@@ -228,13 +232,13 @@ TEST_F(Profiles, TheLastProfileLivesUnderTheUsersConfiguration) {
   SkinnedWindow window(*f.store, folders, *f.pictures, f.host);
   window.skin.geometry = f.window.skin.geometry;
   SoundContext context{*bus_, driver_, device_, settings_, window};
-  EXPECT_TRUE(LoadLastProfile(context, u"Aurivo").ok()) << "no file: nothing changes";
+  EXPECT_TRUE(LoadLastProfile(context, FilesOf(window)).ok()) << "no file: nothing changes";
   settings_.CurrentEffect = 5;
-  SaveLastProfile(context, u"Aurivo");
+  SaveLastProfile(context, FilesOf(window));
   const std::u16string path = FromFsPath(fixture_.dir.path()) + u"\\appdata\\Aurivo\\LastProfile.ini";
   ASSERT_TRUE(folders.FileExists(path));
   settings_.CurrentEffect = 1;
-  EXPECT_TRUE(LoadLastProfile(context, u"Aurivo").ok());
+  EXPECT_TRUE(LoadLastProfile(context, FilesOf(window)).ok());
   EXPECT_EQ(settings_.CurrentEffect, 5);
 }
 
