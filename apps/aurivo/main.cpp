@@ -140,6 +140,8 @@ class MainFormEvents final : public Win32WindowEvents {
 struct RealDevices {
   explicit RealDevices(HWND window) : waveIn(std::make_unique<Win32WaveIn>(window)) {}
 
+  DeviceServices services() const { return {*hid, *driverPort, *audioDevices, *mic, *waveIn, *listen}; }
+
   std::unique_ptr<HidBus> hid = std::make_unique<Win32HidBus>();
   std::unique_ptr<DriverPort> driverPort = std::make_unique<Win32DriverPort>();
   std::unique_ptr<AudioDevices> audioDevices = std::make_unique<Win32AudioDevices>();
@@ -158,10 +160,7 @@ int RunProgram(HINSTANCE instance) {
     MessageBoxW(nullptr, L"The main window could not be created.", L"Aurivo", MB_OK | MB_ICONERROR);
     return 1;
   }
-  std::unique_ptr<ProfileStore> store = MakeProfileStore();
-  std::unique_ptr<Folders> folders = MakeFolders();
-  std::unique_ptr<DesCipher> cipher = MakeDesCipher();
-  std::unique_ptr<Pictures> pictures = MakePictures();
+  const SystemBackends system;
   std::unique_ptr<Simulation> simulation;
   if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged);
   std::unique_ptr<WireLogWriter> wireLog;
@@ -170,13 +169,7 @@ int RunProgram(HINSTANCE instance) {
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
-  // Both kinds hold the same six services under the same names.
-  auto services = [&](auto& devices) {
-    return PlatformServices{*store, *folders, *cipher, *pictures, host, host, *devices.hid, *devices.driverPort,
-                            *devices.audioDevices, *devices.mic, *devices.waveIn, *devices.listen};
-  };
-  PlatformServices platform = simulation ? services(simulation->devices) : services(*real);
-  TAudioMainForm mainForm(platform);
+  TAudioMainForm mainForm(system.With(host, host), simulation ? simulation->devices.services() : real->services());
   MainFormEvents events(mainForm, host.mainWindow(), simulation.get(), wireLog.get());
   host.Attach(&events);
 

@@ -26,19 +26,20 @@ std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
   return 0;
 }
 
-TAudioMainForm::TAudioMainForm(PlatformServices& services)
-    : services_(services),
-      window_(services.store, services.folders, services.pictures, services.host),
-      driver_(services.driverPort),
-      microphone_(services.mic, 0),
-      meter_(services.waveIn) {}
+TAudioMainForm::TAudioMainForm(const SystemServices& system, const DeviceServices& devices)
+    : system_(system),
+      devices_(devices),
+      window_(system.store, system.folders, system.pictures, system.host),
+      driver_(devices.driverPort),
+      microphone_(devices.mic, 0),
+      meter_(devices.waveIn) {}
 
 TAudioMainForm::~TAudioMainForm() = default;
 
-SoundContext TAudioMainForm::Sound() { return SoundContext{services_.hid, driver_, device_, settings_, window_}; }
+SoundContext TAudioMainForm::Sound() { return SoundContext{devices_.hid, driver_, device_, settings_, window_}; }
 
 ProfileFiles TAudioMainForm::Files() {
-  return ProfileFiles{services_.store, services_.folders, services_.host, window_.ProgramConfig(), perUserFolder_};
+  return ProfileFiles{system_.store, system_.folders, system_.host, window_.ProgramConfig(), perUserFolder_};
 }
 
 MicContext TAudioMainForm::Mic() { return MicContext{microphone_, meter_, device_, settings_, window_}; }
@@ -64,12 +65,12 @@ ShownSettings TAudioMainForm::Shown() const {
 void TAudioMainForm::ShowDeviceLabel(bool active) {
   LABEL_TEXT_DEFINE& record = window_.MultiLanguage[active ? LabelKey::LabelActive : LabelKey::LabelUnactive];
   ApplyLabelText(record, window_[MainControl::DeviceActiveLabel], true, window_.MultiLanguage.global(),
-                 services_.host, window_.vistaOrLater);
+                 system_.host, window_.vistaOrLater);
 }
 
 void TAudioMainForm::ShowError(const Outcome& outcome) {
   if (outcome.ok()) return;
-  services_.host.ShowMessage(outcome.error().message, applicationTitle_, MessageIcon::kError);
+  system_.host.ShowMessage(outcome.error().message, applicationTitle_, MessageIcon::kError);
 }
 
 // ---- Create, activate, destroy ----
@@ -78,13 +79,13 @@ void TAudioMainForm::FormCreate() {
   // The pointer hook is the host's: it calls HandleAppMessage for every
   // left press, move and release before the control sees it.
   if (!secondCopy_) return;
-  WindowHost& host = services_.host;
+  WindowHost& host = system_.host;
   host.RaiseFirstCopy(applicationTitle_);
   host.SuppressMainWindow();
   host.CloseWindow();
 }
 
-void TAudioMainForm::FormActivate() { services_.host.HideToTray(); }
+void TAudioMainForm::FormActivate() { system_.host.HideToTray(); }
 
 void TAudioMainForm::FormDestroy() {
   // A second copy started nothing, so it has nothing to shut down.
@@ -97,18 +98,18 @@ void TAudioMainForm::FormDestroy() {
 
 void TAudioMainForm::FormMouseDown(MouseButton button) {
   if (button == MouseButton::kLeft) {
-    services_.host.StartWindowMove();
-    services_.host.ProcessPendingMessages();
+    system_.host.StartWindowMove();
+    system_.host.ProcessPendingMessages();
   } else if (button == MouseButton::kRight) {
-    services_.host.CloseWindow();
+    system_.host.CloseWindow();
   }
 }
 
-void TAudioMainForm::CloseImageClick() { services_.host.HideToTray(); }
+void TAudioMainForm::CloseImageClick() { system_.host.HideToTray(); }
 
-void TAudioMainForm::MinimizeImageClick() { services_.host.Minimize(); }
+void TAudioMainForm::MinimizeImageClick() { system_.host.Minimize(); }
 
-void TAudioMainForm::CloseMenuClick() { services_.host.CloseWindow(); }
+void TAudioMainForm::CloseMenuClick() { system_.host.CloseWindow(); }
 
 void TAudioMainForm::TimerTimer() {
   SoundContext context = Sound();
@@ -116,7 +117,7 @@ void TAudioMainForm::TimerTimer() {
 }
 
 void TAudioMainForm::WndProc(std::uint32_t message) {
-  if (exitMessageId_ != 0 && message == exitMessageId_) services_.host.CloseWindow();
+  if (exitMessageId_ != 0 && message == exitMessageId_) system_.host.CloseWindow();
 }
 
 void TAudioMainForm::OnWaveData(std::uintptr_t token) {
@@ -195,9 +196,9 @@ void TAudioMainForm::RunHandler(Handler handler, Control* control, MouseButton b
       // The box ticks itself on its click; the endpoints follow it and the
       // audio service is restarted so that it reads them.
       control->Checked = !control->Checked;
-      SetListenProperties(services_.listen, control->Checked, device_.vendorId, device_.productId);
-      RestartAudioService(services_.listen);
-      services_.host.Wait(300);
+      SetListenProperties(devices_.listen, control->Checked, device_.vendorId, device_.productId);
+      RestartAudioService(devices_.listen);
+      system_.host.Wait(300);
       return;
     }
   }

@@ -21,6 +21,7 @@
 #include "platform/api/MicEndpoint.h"
 #include "platform/api/Pictures.h"
 #include "platform/api/ProfileStore.h"
+#include "platform/api/Services.h"
 #include "platform/api/WaveIn.h"
 #include "platform/api/WindowEvents.h"
 #include "platform/api/WindowHost.h"
@@ -36,21 +37,6 @@
 
 namespace aurivo {
 
-// The services of the system the window runs on.
-struct PlatformServices {
-  ProfileStore& store;
-  Folders& folders;
-  DesCipher& cipher;
-  Pictures& pictures;
-  WindowHost& host;
-  DeviceNotifications& notifications;
-  HidBus& hid;
-  DriverPort& driverPort;
-  AudioDevices& audio;
-  MicEndpoint& mic;
-  WaveIn& waveIn;
-  ListenSwitch& listen;
-};
 
 // The registered message another program broadcasts to close this one.
 inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
@@ -73,7 +59,7 @@ struct DragState {
 
 class TAudioMainForm {
  public:
-  explicit TAudioMainForm(PlatformServices& services);
+  TAudioMainForm(const SystemServices& system, const DeviceServices& device);
   ~TAudioMainForm();
   TAudioMainForm(const TAudioMainForm&) = delete;
   TAudioMainForm& operator=(const TAudioMainForm&) = delete;
@@ -162,7 +148,8 @@ class TAudioMainForm {
   void DeviceWarning();
   void ShowAbout();
 
-  PlatformServices& services_;
+  SystemServices system_;
+  DeviceServices devices_;
   // Owned members, constructed in this order and destroyed in reverse.
   _APPLICATION_FOLDER_PATH applicationFolders_;
   SkinnedWindow window_;

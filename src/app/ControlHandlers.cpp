@@ -103,7 +103,7 @@ void TAudioMainForm::DeviceWarning() {
   // told once.
   if (pressWarned_) return;
   pressWarned_ = true;
-  services_.host.ShowMessage(window_.MultiLanguage[LabelKey::LabelWarning].text, applicationTitle_,
+  system_.host.ShowMessage(window_.MultiLanguage[LabelKey::LabelWarning].text, applicationTitle_,
                              MessageIcon::kWarning);
 }
 
@@ -244,7 +244,7 @@ void TAudioMainForm::OnLabelPageMouseDown(Control& sender) {
     default: return;
   }
   window_.currentPage = page;
-  services_.host.ProcessPendingMessages();
+  system_.host.ProcessPendingMessages();
 
   SoundContext sound = Sound();
   if (page == 3) {
@@ -313,7 +313,7 @@ void TAudioMainForm::HandleAppMessage(PointerMessage message) {
 
 void TAudioMainForm::PointerPress() {
   pressWarned_ = false;
-  WindowHost& host = services_.host;
+  WindowHost& host = system_.host;
   drag_.DragStartCursor = host.CursorPos();
   const ScreenPoint client = host.ScreenToClient(drag_.DragStartCursor);
   Control* control = ControlAtPos(window_.form, client.x, client.y);
@@ -368,7 +368,7 @@ void TAudioMainForm::PointerPress() {
 
 void TAudioMainForm::PointerMove() {
   if (drag_.DragActive != 1 || drag_.DragControl == nullptr) return;
-  const ScreenPoint cursor = services_.host.CursorPos();
+  const ScreenPoint cursor = system_.host.CursorPos();
   const int dx = cursor.x - drag_.DragStartCursor.x;
   const int dy = cursor.y - drag_.DragStartCursor.y;
   const int top = drag_.DragStartTop + dy;
@@ -421,14 +421,14 @@ void TAudioMainForm::ShowAbout() {
   Form& about = window_.aboutForm;
   about.Caption = window_.MultiLanguage[LabelKey::LabelMenu3].text;
   ApplyLabelText(window_.MultiLanguage[LabelKey::LabelAbout], At(about, AboutControl::AboutLabel), true,
-                 window_.MultiLanguage.global(), services_.host, window_.vistaOrLater);
+                 window_.MultiLanguage.global(), system_.host, window_.vistaOrLater);
   if (Outcome logo = ApplyPictureEntry(window_, window_.skin[SkinKey::AboutLogoImage],
                                        At(about, AboutControl::AboutLogoImage));
       !logo.ok()) {
     ShowError(logo);
     return;
   }
-  services_.host.ShowAboutWindow(about);
+  system_.host.ShowAboutWindow(about);
 }
 
 }  // namespace aurivo

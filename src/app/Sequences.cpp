@@ -28,9 +28,9 @@ std::u16string FolderOf(const std::u16string& path) {
 }  // namespace
 
 Outcome TAudioMainForm::StartUp() {
-  Folders& folders = services_.folders;
-  ProfileStore& store = services_.store;
-  WindowHost& host = services_.host;
+  Folders& folders = system_.folders;
+  ProfileStore& store = system_.store;
+  WindowHost& host = system_.host;
 
   const std::u16string exePath = folders.ExecutablePath();
   window_.programFolder = FolderOf(exePath);
@@ -97,8 +97,8 @@ Outcome TAudioMainForm::StartUp() {
   if (Outcome applied = ApplySkin(window_, Shown()); !applied.ok()) return applied;
   ApplyCaptions(window_, Shown());
 
-  const bool opened = OpenDevice(device_, services_.hid, driver_,
-                                 FindDevice(services_.audio, services_.cipher, window_.programFolder));
+  const bool opened = OpenDevice(device_, devices_.hid, driver_,
+                                 FindDevice(devices_.audio, system_.cipher, window_.programFolder));
   ShowDeviceLabel(opened);
 
   SoundContext sound = Sound();
@@ -120,7 +120,7 @@ Outcome TAudioMainForm::StartUp() {
   RefreshMicrophone();
 
   ResetSpeakerLayout(sound);
-  RegisterDeviceNotifications(services_.notifications);
+  RegisterDeviceNotifications(system_.notifications);
   if (Outcome profile = LoadLastProfile(sound, Files()); !profile.ok()) return profile;
   microphone_.DropEndpoint();
   ShowPage(window_, Shown(), 1);
@@ -135,10 +135,10 @@ Outcome TAudioMainForm::LoadSkinAndLanguageMenus() {
   const std::u16string languageRoot = LanguageRootFolder(window_.programFolder, window_.LanguageFolderName);
   const std::u16string skinRoot = SkinRootFolder(window_.programFolder, window_.SkinFolderName);
   window_.languageCount =
-      BuildLanguageMenu(services_.store, services_.folders, services_.host, window_.ProgramConfig(), languageRoot,
+      BuildLanguageMenu(system_.store, system_.folders, system_.host, window_.ProgramConfig(), languageRoot,
                         window_.currentLanguage, window_.languageMenu, window_[MainControl::ListBoxLanguageMap]);
   window_.currentLanguage = CheckedLanguageFolder(window_.languageMenu, window_[MainControl::ListBoxLanguageMap]);
-  if (Outcome skins = BuildSkinMenu(services_.folders, services_.host, skinRoot, window_.currentSkin,
+  if (Outcome skins = BuildSkinMenu(system_.folders, system_.host, skinRoot, window_.currentSkin,
                                     window_.skinMenu, window_.SkinCount);
       !skins.ok()) {
     return skins;
@@ -149,7 +149,7 @@ Outcome TAudioMainForm::LoadSkinAndLanguageMenus() {
       break;
     }
   }
-  if (!services_.folders.FolderExists(languageRoot)) {
+  if (!system_.folders.FolderExists(languageRoot)) {
     return PlatformError{ErrorKind::kFolderMissing, u"The language folder " + languageRoot + u" does not exist"};
   }
   return {};
@@ -177,20 +177,20 @@ void TAudioMainForm::OnDeviceChange(std::uint32_t event, const DeviceBroadcast& 
       OnDeviceRemoval(broadcast);
     }
   }
-  services_.host.ProcessPendingMessages();
+  system_.host.ProcessPendingMessages();
 }
 
 void TAudioMainForm::OnDeviceArrival(const DeviceBroadcast& broadcast) {
   if (device_.presence) return;
   if (!EqualsIgnoreCase(broadcast.classGuid, kHidInterfaceClass)) return;
-  const std::u16string hardwareId = FindDevice(services_.audio, services_.cipher, window_.programFolder);
+  const std::u16string hardwareId = FindDevice(devices_.audio, system_.cipher, window_.programFolder);
   if (hardwareId.empty()) return;
-  const bool opened = OpenDevice(device_, services_.hid, driver_, hardwareId);
+  const bool opened = OpenDevice(device_, devices_.hid, driver_, hardwareId);
   ShowDeviceLabel(opened);
   SoundContext sound = Sound();
   if (opened) ApplyLed(sound, settings_.LedOn);
   if (device_.DeviceActive != 1) return;
-  services_.host.Wait(100);
+  system_.host.Wait(100);
   RefreshMicrophone();
   std::uint32_t driverState = 0;
   driver_.QueryDriverState(driverState);
@@ -234,7 +234,7 @@ void TAudioMainForm::ShutDownCodec() {
   ApplyFbm(sound, 1);
   ApplyEq3DFlag(sound, 0);
   Apply3DEnable(sound, 0);
-  std::unique_ptr<HidDevice> codec = OpenHidDevice(services_.hid, device_.vendorId, device_.productId);
+  std::unique_ptr<HidDevice> codec = OpenHidDevice(devices_.hid, device_.vendorId, device_.productId);
   if (!codec) return;
   WriteCodecRegister(*codec, kDspControl, 0x00);
   driver_.SendRoomEffect(0);

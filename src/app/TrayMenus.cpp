@@ -18,7 +18,7 @@ void TAudioMainForm::LanguageMenuClick(int index) {
     items[static_cast<std::size_t>(i)].checked = false;
   }
   items[static_cast<std::size_t>(index)].checked = true;
-  services_.host.SetTrayMenu(TraySubmenu::kLanguage, items);
+  system_.host.SetTrayMenu(TraySubmenu::kLanguage, items);
 
   // Two languages with one caption: the first of them is loaded.
   const std::u16string& caption = items[static_cast<std::size_t>(index)].caption;
@@ -29,11 +29,11 @@ void TAudioMainForm::LanguageMenuClick(int index) {
       break;
     }
   }
-  LoadLanguageFile(services_.store, LanguageRootFolder(window_.programFolder, window_.LanguageFolderName),
+  LoadLanguageFile(system_.store, LanguageRootFolder(window_.programFolder, window_.LanguageFolderName),
                    window_.currentLanguage, window_.OldVersion, window_.MultiLanguage);
   ApplyCaptions(window_, Shown());
   ShowPage(window_, Shown(), window_.currentPage);
-  SaveUserChoices(services_.store, services_.folders, UserConfigPath(services_.folders, perUserFolder_),
+  SaveUserChoices(system_.store, system_.folders, UserConfigPath(system_.folders, perUserFolder_),
                   UserChoices{window_.currentLanguage, window_.currentSkin});
 }
 
@@ -43,16 +43,16 @@ void TAudioMainForm::SkinMenuClick(int index) {
                                   .substr(0, kNameFieldChars);
   // A skin folder removed since the menu was built cannot be shown; the
   // skin in force stays, and so does the menu.
-  if (!services_.folders.FolderExists(SkinRootFolder(window_.programFolder, window_.SkinFolderName) + name)) return;
+  if (!system_.folders.FolderExists(SkinRootFolder(window_.programFolder, window_.SkinFolderName) + name)) return;
 
   for (int i = 0; i < window_.SkinCount && static_cast<std::size_t>(i) < window_.skinMenu.size(); ++i) {
     window_.skinMenu[static_cast<std::size_t>(i)].checked = false;
   }
   window_.skinMenu[static_cast<std::size_t>(index)].checked = true;
-  services_.host.SetTrayMenu(TraySubmenu::kSkin, window_.skinMenu);
+  system_.host.SetTrayMenu(TraySubmenu::kSkin, window_.skinMenu);
   window_.currentSkin = name;
 
-  Outcome switched = LoadSkinDescription(services_.store, window_.CurrentSkinFolder() + u"SkinSetting.ini",
+  Outcome switched = LoadSkinDescription(system_.store, window_.CurrentSkinFolder() + u"SkinSetting.ini",
                                          window_.OldVersion, window_.skin);
   if (switched.ok()) switched = ApplySkin(window_, Shown());
   if (switched.ok()) {
@@ -70,7 +70,7 @@ void TAudioMainForm::SkinMenuClick(int index) {
                            ? 1.0
                            : static_cast<double>(geometry.VirtualRadius) / geometry.PreviousVirtualRadius;
   PlaceSpeakers(window_, settings_.SpeakerPolar, scale);
-  SaveUserChoices(services_.store, services_.folders, UserConfigPath(services_.folders, perUserFolder_),
+  SaveUserChoices(system_.store, system_.folders, UserConfigPath(system_.folders, perUserFolder_),
                   UserChoices{window_.currentLanguage, window_.currentSkin});
 }
 

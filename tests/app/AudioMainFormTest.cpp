@@ -67,7 +67,7 @@ class MainWindow : public ::testing::Test {
     return FromFsPath(dir_.path() / "program" / relative);
   }
   void Start() {
-    form_ = std::make_unique<TAudioMainForm>(services_);
+    form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
     const Outcome started = form_->StartUp();
     ASSERT_TRUE(started.ok()) << ToUtf8(started.error().message);
     form_->FormCreate();
@@ -91,18 +91,7 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<Pictures> pictures_ = MakePictures();
   NullSystem desktop_;
   NullWindowHost host_{desktop_};
-  PlatformServices services_{*store_,
-                             folders_,
-                             *cipher_,
-                             *pictures_,
-                             host_,
-                             host_,
-                             *devices_.hid,
-                             *devices_.driverPort,
-                             *devices_.audioDevices,
-                             *devices_.mic,
-                             *devices_.waveIn,
-                             *devices_.listen};
+  SystemServices system_{*store_, folders_, *cipher_, *pictures_, host_, host_};
   std::unique_ptr<TAudioMainForm> form_;
 };
 
@@ -150,7 +139,7 @@ TEST_F(MainWindow, ASkinWithAWiderFieldPlacesTheSpeakersFartherOut) {
 
 TEST_F(MainWindow, AConfigurationWithoutRegionCutEndsTheStartWithTheConversionError) {
   store_->WriteString(Program("AudioConfig.cfg"), u"Skin", u"RegionCut", u"");
-  form_ = std::make_unique<TAudioMainForm>(services_);
+  form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
   const Outcome started = form_->StartUp();
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error().message, u"'' is not a valid integer value");

@@ -57,35 +57,15 @@ class RunFolder {
   fs::path path_;
 };
 
-// The services a copy of the program uses besides its window host.
-struct SystemServices {
-  ProfileStore& store;
-  Folders& folders;
-  DesCipher& cipher;
-  Pictures& pictures;
-  sim::SimulatedDevices& devices;
-};
-
-// One running copy of the program with its own window host.
+// One running copy of the program with its own window host; every copy
+// shares the system's backends (with the run's folders) and the device.
 struct Program {
-  Program(NullSystem& desktop, const SystemServices& system)
+  Program(NullSystem& desktop, const Services& system, Folders& folders, const DeviceServices& devices)
       : host(desktop),
-        platform{system.store,
-                 system.folders,
-                 system.cipher,
-                 system.pictures,
-                 host,
-                 host,
-                 *system.devices.hid,
-                 *system.devices.driverPort,
-                 *system.devices.audioDevices,
-                 *system.devices.mic,
-                 *system.devices.waveIn,
-                 *system.devices.listen} {}
+        form(SystemServices{system.profiles, folders, system.cipher, system.pictures, host, host}, devices) {}
 
   NullWindowHost host;
-  PlatformServices platform;
-  TAudioMainForm form{platform};
+  TAudioMainForm form;
 };
 
 // What `print window` shows once the program has ended.
@@ -165,10 +145,6 @@ class Runner {
  private:
   enum class Phase { kNotStarted, kRunning, kEnded };
 
-  SystemServices System() {
-    return SystemServices{services_.profiles, folders_, services_.cipher, services_.pictures, devices_};
-  }
-
   std::optional<ScriptError> Start();
   void EndIfClosed();
   void End(bool runShutDown);
@@ -197,7 +173,7 @@ class Runner {
 };
 
 std::optional<ScriptError> Runner::Start() {
-  auto program = std::make_unique<Program>(desktop_, System());
+  auto program = std::make_unique<Program>(desktop_, services_, folders_, devices_.services());
   program->host.dialogAnswers = std::move(dialogAnswers_);
   dialogAnswers_.clear();
   const Outcome started = program->form.StartUp();

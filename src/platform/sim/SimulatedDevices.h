@@ -9,6 +9,7 @@
 #include "platform/api/HidBus.h"
 #include "platform/api/ListenSwitch.h"
 #include "platform/api/MicEndpoint.h"
+#include "platform/api/Services.h"
 #include "platform/api/WaveIn.h"
 #include "platform/sim/SimAudio.h"
 #include "platform/sim/SimCodec.h"
@@ -24,6 +25,8 @@ struct SimulatedDevices {
   std::unique_ptr<MicEndpoint> mic = audio.MakeMicEndpoint();
   std::unique_ptr<WaveIn> waveIn = audio.MakeWaveIn();
   std::unique_ptr<ListenSwitch> listen = audio.MakeListenSwitch();
+
+  DeviceServices services() const { return {*hid, *driverPort, *audioDevices, *mic, *waveIn, *listen}; }
 };
 
 }  // namespace aurivo::sim
