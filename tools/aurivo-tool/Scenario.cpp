@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
 #include <filesystem>
@@ -144,6 +146,27 @@ class Runner {
 
  private:
   enum class Phase { kNotStarted, kRunning, kEnded };
+  enum class When { kAnyTime, kUntilEnded, kWhileRunning };
+  using Handler = std::optional<ScriptError> (Runner::*)(std::u16string_view command, std::u16string_view rest);
+  struct Command {
+    std::u16string_view name;
+    Handler handler;
+    When when;
+  };
+  static const std::array<Command, 17> kCommands;
+
+  std::optional<ScriptError> PrintCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> StartCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> DeviceCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> MicCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> DialogCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> ButtonCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> PointerCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> MenuCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> TrayCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> CountCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> ExitMessageCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> CloseCommand(std::u16string_view command, std::u16string_view rest);
 
   std::optional<ScriptError> Start();
   void EndIfClosed();
@@ -339,180 +362,215 @@ std::u16string_view NextWord(std::u16string_view& text) {
   return word;
 }
 
+// Every command with its handler and when it may come: at any time (the
+// prints, start), until the program has ended (setting up the world), or
+// only while it runs.
+const std::array<Runner::Command, 17> Runner::kCommands = {{
+    {u"print", &Runner::PrintCommand, When::kAnyTime},
+    {u"start", &Runner::StartCommand, When::kAnyTime},
+    {u"device", &Runner::DeviceCommand, When::kUntilEnded},
+    {u"mic", &Runner::MicCommand, When::kUntilEnded},
+    {u"dialog", &Runner::DialogCommand, When::kUntilEnded},
+    {u"press", &Runner::ButtonCommand, When::kWhileRunning},
+    {u"release", &Runner::ButtonCommand, When::kWhileRunning},
+    {u"click", &Runner::ButtonCommand, When::kWhileRunning},
+    {u"pointer-press", &Runner::PointerCommand, When::kWhileRunning},
+    {u"pointer-move", &Runner::PointerCommand, When::kWhileRunning},
+    {u"pointer-release", &Runner::PointerCommand, When::kWhileRunning},
+    {u"menu", &Runner::MenuCommand, When::kWhileRunning},
+    {u"tray", &Runner::TrayCommand, When::kWhileRunning},
+    {u"tick", &Runner::CountCommand, When::kWhileRunning},
+    {u"wave", &Runner::CountCommand, When::kWhileRunning},
+    {u"exit-message", &Runner::ExitMessageCommand, When::kWhileRunning},
+    {u"close", &Runner::CloseCommand, When::kWhileRunning},
+}};
+
 std::optional<ScriptError> Runner::Run(std::u16string_view line) {
   std::u16string_view rest = line;
   const std::u16string_view command = NextWord(rest);
   // Trailing blanks belong to no argument.
   while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
 
-  if (command == u"print") {
-    const std::u16string_view what = NextWord(rest);
-    return Print(what, rest);
+  const auto row = std::find_if(kCommands.begin(), kCommands.end(),
+                                [&](const Command& c) { return c.name == command; });
+  if (row == kCommands.end()) return ScriptError{"unknown command " + ToUtf8(command)};
+  if (row->when != When::kAnyTime && phase_ == Phase::kEnded) return ScriptError{"the program has ended"};
+  if (row->when == When::kWhileRunning && phase_ != Phase::kRunning) {
+    return ScriptError{"the program is not running"};
   }
-  if (command == u"start") {
-    if (!rest.empty()) return ScriptError{"start takes nothing more"};
-    return Start();
-  }
+  return (this->*row->handler)(command, rest);
+}
 
-  const bool known = command == u"device" || command == u"press" || command == u"release" || command == u"click" ||
-                     command == u"pointer-press" || command == u"pointer-move" || command == u"pointer-release" ||
-                     command == u"menu" || command == u"tray" || command == u"tick" || command == u"mic" ||
-                     command == u"wave" || command == u"dialog" || command == u"exit-message" || command == u"close";
-  if (!known) return ScriptError{"unknown command " + ToUtf8(command)};
-  if (phase_ == Phase::kEnded) return ScriptError{"the program has ended"};
+std::optional<ScriptError> Runner::PrintCommand(std::u16string_view, std::u16string_view rest) {
+  const std::u16string_view what = NextWord(rest);
+  return Print(what, rest);
+}
 
-  // Commands that set up the world may come before the start.
-  if (command == u"device") {
-    const std::u16string_view what = NextWord(rest);
-    const std::u16string_view how = NextWord(rest);
-    const bool locked = what == u"plug" && how == u"locked";
-    if (!rest.empty() || (what != u"plug" && what != u"unplug") || (!how.empty() && !locked)) {
-      return ScriptError{"device takes plug, plug locked or unplug"};
-    }
-    const bool notify = program_ && program_->host.notificationsRegistered;
-    if (what == u"plug") {
-      codec_.SetHidLocked(locked);
-      codec_.Plug();
-      if (notify) {
-        program_->form.OnDeviceChange(kDeviceArrival,
-                                      {kDeviceTypeInterface, kAudioInterfaceClass, sim::kAudioInterfacePath});
-        program_->form.OnDeviceChange(kDeviceArrival,
-                                      {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
-      }
-    } else {
-      codec_.Unplug();
-      if (notify) {
-        program_->form.OnDeviceChange(kDeviceRemoveComplete,
-                                      {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
-      }
-    }
-    EndIfClosed();
-    return std::nullopt;
-  }
-  if (command == u"mic") {
-    const std::u16string_view what = NextWord(rest);
-    if (what == u"silence" && rest.empty()) {
-      audio_.signal = sim::WaveSignal::kSilence;
-    } else if (what == u"alternating" && rest.empty()) {
-      audio_.signal = sim::WaveSignal::kSquare;
-    } else if (what == u"level") {
-      long level = 0;
-      if (!ParseInt(ToUtf8(rest), level) || level < 0 || level > 127) {
-        return ScriptError{"mic level takes a number from 0 to 127"};
-      }
-      audio_.signal = sim::WaveSignal::kLevel;
-      audio_.level = static_cast<std::uint8_t>(level);
-    } else {
-      return ScriptError{"mic takes silence, level N or alternating"};
-    }
-    return std::nullopt;
-  }
-  if (command == u"dialog") {
-    const std::u16string_view what = NextWord(rest);
-    std::optional<std::u16string> answer;
-    if (what == u"save" || what == u"open") {
-      if (rest.empty()) return ScriptError{"dialog " + ToUtf8(what) + " needs a PATH"};
-      answer = ResolvePath(rest);
-    } else if (what != u"cancel" || !rest.empty()) {
-      return ScriptError{"dialog takes save PATH, open PATH or cancel"};
-    }
-    (program_ ? program_->host.dialogAnswers : dialogAnswers_).push_back(std::move(answer));
-    return std::nullopt;
-  }
+std::optional<ScriptError> Runner::StartCommand(std::u16string_view, std::u16string_view rest) {
+  if (!rest.empty()) return ScriptError{"start takes nothing more"};
+  return Start();
+}
 
-  if (phase_ != Phase::kRunning) return ScriptError{"the program is not running"};
+// Commands that set up the world may come before the start.
+std::optional<ScriptError> Runner::DeviceCommand(std::u16string_view, std::u16string_view rest) {
+  const std::u16string_view what = NextWord(rest);
+  const std::u16string_view how = NextWord(rest);
+  const bool locked = what == u"plug" && how == u"locked";
+  if (!rest.empty() || (what != u"plug" && what != u"unplug") || (!how.empty() && !locked)) {
+    return ScriptError{"device takes plug, plug locked or unplug"};
+  }
+  const bool notify = program_ && program_->host.notificationsRegistered;
+  if (what == u"plug") {
+    codec_.SetHidLocked(locked);
+    codec_.Plug();
+    if (notify) {
+      program_->form.OnDeviceChange(kDeviceArrival,
+                                    {kDeviceTypeInterface, kAudioInterfaceClass, sim::kAudioInterfacePath});
+      program_->form.OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+    }
+  } else {
+    codec_.Unplug();
+    if (notify) {
+      program_->form.OnDeviceChange(kDeviceRemoveComplete,
+                                    {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+    }
+  }
+  EndIfClosed();
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::MicCommand(std::u16string_view, std::u16string_view rest) {
+  const std::u16string_view what = NextWord(rest);
+  if (what == u"silence" && rest.empty()) {
+    audio_.signal = sim::WaveSignal::kSilence;
+  } else if (what == u"alternating" && rest.empty()) {
+    audio_.signal = sim::WaveSignal::kSquare;
+  } else if (what == u"level") {
+    long level = 0;
+    if (!ParseInt(ToUtf8(rest), level) || level < 0 || level > 127) {
+      return ScriptError{"mic level takes a number from 0 to 127"};
+    }
+    audio_.signal = sim::WaveSignal::kLevel;
+    audio_.level = static_cast<std::uint8_t>(level);
+  } else {
+    return ScriptError{"mic takes silence, level N or alternating"};
+  }
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::DialogCommand(std::u16string_view, std::u16string_view rest) {
+  const std::u16string_view what = NextWord(rest);
+  std::optional<std::u16string> answer;
+  if (what == u"save" || what == u"open") {
+    if (rest.empty()) return ScriptError{"dialog " + ToUtf8(what) + " needs a PATH"};
+    answer = ResolvePath(rest);
+  } else if (what != u"cancel" || !rest.empty()) {
+    return ScriptError{"dialog takes save PATH, open PATH or cancel"};
+  }
+  (program_ ? program_->host.dialogAnswers : dialogAnswers_).push_back(std::move(answer));
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::ButtonCommand(std::u16string_view command, std::u16string_view rest) {
+  const std::u16string_view name = NextWord(rest);
+  const std::u16string_view which = NextWord(rest);
+  if (!rest.empty()) return ScriptError{"too many words"};
+  Control* control = FindControlByName(program_->form.form(), name);
+  if (control == nullptr || name.empty()) return ScriptError{"no control named " + ToUtf8(name)};
+  MouseButton button = MouseButton::kLeft;
+  if (which == u"right") {
+    button = MouseButton::kRight;
+  } else if (!which.empty() && which != u"left") {
+    return ScriptError{"the button is left or right"};
+  }
+  if (command == u"click" && !which.empty()) return ScriptError{"click takes only a NAME"};
+  if (command != u"release") Button(*control, button, true);
+  if (command != u"press" && !program_->host.closeRequested) Button(*control, button, false);
+  EndIfClosed();
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::PointerCommand(std::u16string_view command, std::u16string_view rest) {
+  long x = 0;
+  long y = 0;
+  const std::u16string_view xs = NextWord(rest);
+  const std::u16string_view ys = NextWord(rest);
+  if (!rest.empty() || !ParseInt(ToUtf8(xs), x) || !ParseInt(ToUtf8(ys), y)) {
+    return ScriptError{ToUtf8(command) + " takes X Y"};
+  }
   TAudioMainForm& form = program_->form;
-  NullWindowHost& host = program_->host;
+  program_->host.MovePointerTo(static_cast<int>(x), static_cast<int>(y));
+  Control* under = ControlAtPos(form.form(), static_cast<int>(x), static_cast<int>(y));
+  if (command == u"pointer-press") {
+    form.HandleAppMessage(PointerMessage::kLeftPress);
+    form.MouseDown(under, MouseButton::kLeft);
+  } else if (command == u"pointer-move") {
+    form.HandleAppMessage(PointerMessage::kMove);
+  } else {
+    form.HandleAppMessage(PointerMessage::kLeftRelease);
+    form.MouseUp(under, MouseButton::kLeft);
+  }
+  EndIfClosed();
+  return std::nullopt;
+}
 
-  if (command == u"press" || command == u"release" || command == u"click") {
-    const std::u16string_view name = NextWord(rest);
-    const std::u16string_view which = NextWord(rest);
-    if (!rest.empty()) return ScriptError{"too many words"};
-    Control* control = FindControlByName(form.form(), name);
-    if (control == nullptr || name.empty()) return ScriptError{"no control named " + ToUtf8(name)};
-    MouseButton button = MouseButton::kLeft;
-    if (which == u"right") {
-      button = MouseButton::kRight;
-    } else if (!which.empty() && which != u"left") {
-      return ScriptError{"the button is left or right"};
-    }
-    if (command == u"click" && !which.empty()) return ScriptError{"click takes only a NAME"};
-    if (command != u"release") Button(*control, button, true);
-    if (command != u"press" && !host.closeRequested) Button(*control, button, false);
-    EndIfClosed();
-    return std::nullopt;
-  }
-  if (command == u"pointer-press" || command == u"pointer-move" || command == u"pointer-release") {
-    long x = 0;
-    long y = 0;
-    const std::u16string_view xs = NextWord(rest);
-    const std::u16string_view ys = NextWord(rest);
-    if (!rest.empty() || !ParseInt(ToUtf8(xs), x) || !ParseInt(ToUtf8(ys), y)) {
-      return ScriptError{ToUtf8(command) + " takes X Y"};
-    }
-    host.MovePointerTo(static_cast<int>(x), static_cast<int>(y));
-    Control* under = ControlAtPos(form.form(), static_cast<int>(x), static_cast<int>(y));
-    if (command == u"pointer-press") {
-      form.HandleAppMessage(PointerMessage::kLeftPress);
-      form.MouseDown(under, MouseButton::kLeft);
-    } else if (command == u"pointer-move") {
-      form.HandleAppMessage(PointerMessage::kMove);
+std::optional<ScriptError> Runner::MenuCommand(std::u16string_view, std::u16string_view rest) {
+  TAudioMainForm& form = program_->form;
+  const NullWindowHost& host = program_->host;
+  const std::u16string_view what = NextWord(rest);
+  if (what == u"close" && rest.empty()) {
+    form.CloseMenuClick();
+  } else if (what == u"language" || what == u"skin") {
+    const std::vector<MenuItem>& items = what == u"skin" ? host.skinMenu : host.languageMenu;
+    std::size_t index = 0;
+    while (index < items.size() && items[index].caption != rest) ++index;
+    if (index == items.size()) return ScriptError{"no " + ToUtf8(what) + " menu item " + ToUtf8(rest)};
+    if (what == u"skin") {
+      form.SkinMenuClick(static_cast<int>(index));
     } else {
-      form.HandleAppMessage(PointerMessage::kLeftRelease);
-      form.MouseUp(under, MouseButton::kLeft);
+      form.LanguageMenuClick(static_cast<int>(index));
     }
-    EndIfClosed();
-    return std::nullopt;
+  } else {
+    return ScriptError{"menu takes language CAPTION, skin CAPTION or close"};
   }
-  if (command == u"menu") {
-    const std::u16string_view what = NextWord(rest);
-    if (what == u"close" && rest.empty()) {
-      form.CloseMenuClick();
-    } else if (what == u"language" || what == u"skin") {
-      const std::vector<MenuItem>& items = what == u"skin" ? host.skinMenu : host.languageMenu;
-      std::size_t index = 0;
-      while (index < items.size() && items[index].caption != rest) ++index;
-      if (index == items.size()) return ScriptError{"no " + ToUtf8(what) + " menu item " + ToUtf8(rest)};
-      if (what == u"skin") {
-        form.SkinMenuClick(static_cast<int>(index));
-      } else {
-        form.LanguageMenuClick(static_cast<int>(index));
-      }
-    } else {
-      return ScriptError{"menu takes language CAPTION, skin CAPTION or close"};
+  EndIfClosed();
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::TrayCommand(std::u16string_view, std::u16string_view rest) {
+  if (NextWord(rest) != u"restore" || !rest.empty()) return ScriptError{"tray takes restore"};
+  program_->host.RestoreFromTray();
+  return std::nullopt;
+}
+
+// tick N: the timer; wave N: filled recording buffers, while recording.
+std::optional<ScriptError> Runner::CountCommand(std::u16string_view command, std::u16string_view rest) {
+  long count = 0;
+  if (!ParseInt(ToUtf8(rest), count) || count < 0) return ScriptError{ToUtf8(command) + " takes a count"};
+  TAudioMainForm& form = program_->form;
+  for (long i = 0; i < count; ++i) {
+    if (command == u"tick") {
+      form.TimerTimer();
+      continue;
     }
-    EndIfClosed();
-    return std::nullopt;
+    if (!audio_.recording()) break;
+    const std::uintptr_t token = audio_.DeliverBuffer();
+    if (token == 0) break;
+    form.OnWaveData(token);
   }
-  if (command == u"tray") {
-    if (NextWord(rest) != u"restore" || !rest.empty()) return ScriptError{"tray takes restore"};
-    host.RestoreFromTray();
-    return std::nullopt;
-  }
-  if (command == u"tick" || command == u"wave") {
-    long count = 0;
-    if (!ParseInt(ToUtf8(rest), count) || count < 0) return ScriptError{ToUtf8(command) + " takes a count"};
-    for (long i = 0; i < count; ++i) {
-      if (command == u"tick") {
-        form.TimerTimer();
-        continue;
-      }
-      if (!audio_.recording()) break;
-      const std::uintptr_t token = audio_.DeliverBuffer();
-      if (token == 0) break;
-      form.OnWaveData(token);
-    }
-    return std::nullopt;
-  }
-  if (command == u"exit-message") {
-    if (!rest.empty()) return ScriptError{"exit-message takes nothing more"};
-    form.WndProc(desktop_.RegisterMessage(kExitMessageName));
-    EndIfClosed();
-    return std::nullopt;
-  }
-  // close
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::ExitMessageCommand(std::u16string_view, std::u16string_view rest) {
+  if (!rest.empty()) return ScriptError{"exit-message takes nothing more"};
+  program_->form.WndProc(desktop_.RegisterMessage(kExitMessageName));
+  EndIfClosed();
+  return std::nullopt;
+}
+
+std::optional<ScriptError> Runner::CloseCommand(std::u16string_view, std::u16string_view rest) {
   if (!rest.empty()) return ScriptError{"close takes nothing more"};
-  host.CloseWindow();
+  program_->host.CloseWindow();
   EndIfClosed();
   return std::nullopt;
 }
