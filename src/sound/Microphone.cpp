@@ -12,6 +12,15 @@ bool StartsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) 
   return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+// Reads or sets one of the mixer's switches (mute, boost) or the volume
+// without its bounds.
+bool MixerSwitch(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId, MixerOperation operation,
+                 std::uint32_t& value) {
+  std::uint32_t minimum = 0;
+  std::uint32_t maximum = 0;
+  return MixerControlAccess(system, vendorId, productId, operation, value, minimum, maximum) == 1;
+}
+
 }  // namespace
 
 std::u16string CaptureUsbPattern(std::uint16_t vendorId, std::uint16_t productId) {
@@ -41,7 +50,7 @@ std::unique_ptr<CaptureEndpoint> FindMicEndpoint(MicEndpoint& system, std::uint1
 std::uint32_t MixerControlAccess(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId,
                                  int operation, std::uint32_t& value, std::uint32_t& minimum, std::uint32_t& maximum) {
   const std::u16string name = FindCaptureName(system, vendorId, productId);
-  if (name.empty() || operation < 0 || operation > 5) return 0;
+  if (name.empty() || operation < kMixerReadVolume || operation > kMixerSetBoost) return 0;
   static constexpr MixerControl kControls[] = {MixerControl::kVolume, MixerControl::kMute, MixerControl::kMux};
   const MixerControl control = kControls[operation / 2];
   const bool set = operation % 2 == 1;
@@ -73,9 +82,7 @@ bool Microphone::WithEndpoint(std::uint16_t vendorId, std::uint16_t productId, O
 bool Microphone::SetVolume(std::uint16_t vendorId, std::uint16_t productId, std::uint32_t percent) {
   if (!UsesCoreAudio()) {
     std::uint32_t value = percent * 65535 / 100;
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
-    return MixerControlAccess(system_, vendorId, productId, 1, value, minimum, maximum) == 1;
+    return MixerSwitch(system_, vendorId, productId, kMixerSetVolume, value);
   }
   const bool done = WithEndpoint(vendorId, productId, [&](CaptureEndpoint& endpoint) {
     return endpoint.SetVolumeScalar(static_cast<float>(percent * 0.01));
@@ -89,7 +96,9 @@ bool Microphone::ReadVolume(std::uint16_t vendorId, std::uint16_t productId, std
     std::uint32_t value = 0;
     std::uint32_t minimum = 0;
     std::uint32_t maximum = 0;
-    if (MixerControlAccess(system_, vendorId, productId, 0, value, minimum, maximum) != 1) return false;
+    if (MixerControlAccess(system_, vendorId, productId, kMixerReadVolume, value, minimum, maximum) != 1) {
+      return false;
+    }
     // A control without a range reads as 0 %.
     percent = maximum > minimum
                   ? static_cast<std::uint32_t>(static_cast<double>(value) / (maximum - minimum) * 100.0)
@@ -103,18 +112,14 @@ bool Microphone::ReadVolume(std::uint16_t vendorId, std::uint16_t productId, std
 bool Microphone::SetMute(std::uint16_t vendorId, std::uint16_t productId, std::uint32_t on) {
   if (!UsesCoreAudio()) {
     std::uint32_t value = on;
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
-    return MixerControlAccess(system_, vendorId, productId, 3, value, minimum, maximum) == 1;
+    return MixerSwitch(system_, vendorId, productId, kMixerSetMute, value);
   }
   return WithEndpoint(vendorId, productId, [&](CaptureEndpoint& endpoint) { return endpoint.SetMute(on != 0); });
 }
 
 bool Microphone::ReadMute(std::uint16_t vendorId, std::uint16_t productId, std::uint32_t& on) {
   if (!UsesCoreAudio()) {
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
-    return MixerControlAccess(system_, vendorId, productId, 2, on, minimum, maximum) == 1;
+    return MixerSwitch(system_, vendorId, productId, kMixerReadMute, on);
   }
   return WithEndpoint(vendorId, productId, [&](CaptureEndpoint& endpoint) {
     bool muted = false;
@@ -127,18 +132,14 @@ bool Microphone::ReadMute(std::uint16_t vendorId, std::uint16_t productId, std::
 bool Microphone::SetBoost(std::uint16_t vendorId, std::uint16_t productId, std::uint32_t on) {
   if (!UsesCoreAudio()) {
     std::uint32_t value = on;
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
-    return MixerControlAccess(system_, vendorId, productId, 5, value, minimum, maximum) == 1;
+    return MixerSwitch(system_, vendorId, productId, kMixerSetBoost, value);
   }
   return WithEndpoint(vendorId, productId, [&](CaptureEndpoint& endpoint) { return endpoint.SetAutoGain(on != 0); });
 }
 
 bool Microphone::ReadBoost(std::uint16_t vendorId, std::uint16_t productId, std::uint32_t& on) {
   if (!UsesCoreAudio()) {
-    std::uint32_t minimum = 0;
-    std::uint32_t maximum = 0;
-    return MixerControlAccess(system_, vendorId, productId, 4, on, minimum, maximum) == 1;
+    return MixerSwitch(system_, vendorId, productId, kMixerReadBoost, on);
   }
   return WithEndpoint(vendorId, productId, [&](CaptureEndpoint& endpoint) {
     bool enabled = false;

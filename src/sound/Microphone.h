@@ -28,9 +28,18 @@ std::u16string FindCaptureName(MicEndpoint& system, std::uint16_t vendorId, std:
 std::unique_ptr<CaptureEndpoint> FindMicEndpoint(MicEndpoint& system, std::uint16_t vendorId,
                                                  std::uint16_t productId);
 
-// Mixer operations: 0 read volume (with bounds), 1 set volume, 2 read
-// mute, 3 set mute, 4 read multiplexer, 5 set multiplexer. 1 when the
-// control was read or set, 0 otherwise.
+// Mixer operations on the device's capture line; the multiplexer is the
+// boost switch.
+enum MixerOperation : int {
+  kMixerReadVolume = 0,  // with the control's bounds
+  kMixerSetVolume = 1,
+  kMixerReadMute = 2,
+  kMixerSetMute = 3,
+  kMixerReadBoost = 4,
+  kMixerSetBoost = 5,
+};
+// One mixer operation (any other number does nothing). 1 when the control
+// was read or set, 0 otherwise.
 std::uint32_t MixerControlAccess(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId,
                                  int operation, std::uint32_t& value, std::uint32_t& minimum, std::uint32_t& maximum);
 

@@ -83,11 +83,11 @@ TEST_F(Mic, MixerPathOnOldWindows) {
   std::uint32_t value = 0;
   std::uint32_t minimum = 9;
   std::uint32_t maximum = 9;
-  EXPECT_EQ(MixerControlAccess(*system_, sim::kVendorId, sim::kProductId, 0, value, minimum, maximum), 1u);
+  EXPECT_EQ(MixerControlAccess(*system_, sim::kVendorId, sim::kProductId, kMixerReadVolume, value, minimum, maximum), 1u);
   EXPECT_EQ(minimum, 0u);
   EXPECT_EQ(maximum, 65535u);
   EXPECT_EQ(MixerControlAccess(*system_, sim::kVendorId, sim::kProductId, 6, value, minimum, maximum), 0u);
-  EXPECT_EQ(MixerControlAccess(*system_, 0x1111, 0x2222, 0, value, minimum, maximum), 0u);
+  EXPECT_EQ(MixerControlAccess(*system_, 0x1111, 0x2222, kMixerReadVolume, value, minimum, maximum), 0u);
 }
 
 TEST_F(Mic, NothingIsFoundWithoutTheDevice) {
