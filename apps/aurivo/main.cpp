@@ -104,11 +104,11 @@ struct Simulation {
   ULONGLONG lastBuffer = 0;
 };
 
-// Forwards the window's events to the main window, and gives the
-// simulation its timer tick.
-class MainFormEvents final : public Win32WindowEvents {
+// The main window's events, with the simulation's recording buffers and
+// wire log kept up on every timer tick.
+class MainFormEvents final : public WindowEvents {
  public:
-  MainFormEvents(TAudioMainForm& mainForm, HWND window, Simulation* simulation, WireLogWriter* wireLog)
+  MainFormEvents(WindowEvents& mainForm, HWND window, Simulation* simulation, WireLogWriter* wireLog)
       : mainForm_(mainForm), window_(window), simulation_(simulation), wireLog_(wireLog) {}
 
   Form& form() override { return mainForm_.form(); }
@@ -130,7 +130,7 @@ class MainFormEvents final : public Win32WindowEvents {
   void OnWaveData(std::uintptr_t token) override { mainForm_.OnWaveData(token); }
 
  private:
-  TAudioMainForm& mainForm_;
+  WindowEvents& mainForm_;
   HWND window_;
   Simulation* simulation_;
   WireLogWriter* wireLog_;

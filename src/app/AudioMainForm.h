@@ -57,10 +57,10 @@ struct DragState {
   std::int32_t DragKind = kDragNone;
 };
 
-class TAudioMainForm {
+class TAudioMainForm final : public WindowEvents {
  public:
   TAudioMainForm(const SystemServices& system, const DeviceServices& device);
-  ~TAudioMainForm();
+  ~TAudioMainForm() override;
   TAudioMainForm(const TAudioMainForm&) = delete;
   TAudioMainForm& operator=(const TAudioMainForm&) = delete;
 
@@ -79,26 +79,26 @@ class TAudioMainForm {
   // A mouse button pressed or released on a control (nullptr: on the
   // window itself), after the hook. A left release on the control the left
   // press was on is a click and fires its click event.
-  void MouseDown(Control* control, MouseButton button);
-  void MouseUp(Control* control, MouseButton button);
+  void MouseDown(Control* control, MouseButton button) override;
+  void MouseUp(Control* control, MouseButton button) override;
   // The application-wide pointer hook; the host runs it for every left
   // press, move and left release before the message reaches its control.
-  void HandleAppMessage(PointerMessage message);
+  void HandleAppMessage(PointerMessage message) override;
 
   // Tray menu picks and the timer.
-  void LanguageMenuClick(int index);
-  void SkinMenuClick(int index);
-  void CloseMenuClick();
-  void TimerTimer();
+  void LanguageMenuClick(int index) override;
+  void SkinMenuClick(int index) override;
+  void CloseMenuClick() override;
+  void TimerTimer() override;
   // Every window message id the host does not handle itself (the exit
   // message closes the window).
-  void WndProc(std::uint32_t message);
+  void WndProc(std::uint32_t message) override;
   // Device-change messages and filled wave-in buffers.
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast);
-  void OnWaveData(std::uintptr_t token);
+  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override;
+  void OnWaveData(std::uintptr_t token) override;
 
   // For hosts and the scenario runner.
-  Form& form() { return window_.form; }
+  Form& form() override { return window_.form; }
   SkinnedWindow& window() { return window_; }
   const SoundSettings& settings() const { return settings_; }
   const ActiveDevice& device() const { return device_; }

@@ -603,7 +603,7 @@ TEST(Win32WindowHostWindow, WindowRegionRoundTrips) {
 }
 
 // Records every event as one line.
-class RecordingEvents : public Win32WindowEvents {
+class RecordingEvents : public WindowEvents {
  public:
   explicit RecordingEvents(Form& form) : form_(form) {}
   Form& form() override { return form_; }

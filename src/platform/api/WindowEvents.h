@@ -1,6 +1,7 @@
-// What a window host reports to the main window besides menu picks and
-// timer ticks: mouse buttons, the pointer messages of the application-wide
-// hook, and the system's device-interface notices.
+// What a window host reports to the program: mouse buttons, the pointer
+// messages of the application-wide hook, tray menu picks, the timer, and
+// the system's device-interface notices; and the interface it reports them
+// through.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,37 @@ struct DeviceBroadcast {
   std::uint32_t deviceType = 0;
   std::u16string classGuid;  // "{...}", compared without regard to case
   std::u16string devicePath;
+};
+
+// The form model a host draws and hit-tests.
+struct Form;
+struct Control;
+
+// What a window host reports to the program: input, the timer, tray menu
+// picks and system notices, all on the program's one thread. The main
+// window implements it for every host; tests record the calls.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+
+  // The form model the window draws and hit-tests.
+  virtual Form& form() = 0;
+  // A button pressed or released on a control (nullptr: on the window).
+  virtual void MouseDown(Control* control, MouseButton button) = 0;
+  virtual void MouseUp(Control* control, MouseButton button) = 0;
+  // The application-wide pointer hook, before the message is dispatched.
+  virtual void HandleAppMessage(PointerMessage message) = 0;
+  // Tray menu picks.
+  virtual void LanguageMenuClick(int index) = 0;
+  virtual void SkinMenuClick(int index) = 0;
+  virtual void CloseMenuClick() = 0;
+  // The 20 ms timer.
+  virtual void TimerTimer() = 0;
+  // Registered window messages (ids 0xC000 and above) the host does not
+  // handle itself.
+  virtual void WndProc(std::uint32_t message) = 0;
+  virtual void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) = 0;
+  virtual void OnWaveData(std::uintptr_t token) = 0;
 };
 
 }  // namespace aurivo

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <memory>
+#include <type_traits>
+
 namespace aurivo::win32 {
 
 // A kernel object handle (file, device), closed on destruction.
@@ -37,5 +40,37 @@ class DeviceInfoSet {
  private:
   HDEVINFO set_;
 };
+
+// Owners of the GDI and USER handles the window host makes.
+struct GdiObjectDeleter {
+  void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
+};
+template <typename Handle>
+using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
+
+struct MemoryDcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
+
+struct IconDeleter {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+struct MenuDeleter {
+  void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
+
+struct WindowDeleter {
+  void operator()(HWND window) const { DestroyWindow(window); }
+};
+using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
+
+struct DeviceNotificationDeleter {
+  void operator()(void* notification) const { UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(notification)); }
+};
+using DeviceNotificationHandle = std::unique_ptr<void, DeviceNotificationDeleter>;
 
 }  // namespace aurivo::win32

@@ -25,10 +25,6 @@ constexpr int kInitialClientHeight = 500;
 constexpr UINT kTrayIconId = 1;
 // The system command that moves a window as if dragged by its caption.
 constexpr WPARAM kDragMove = 0xF012;
-// The class library's check box: a 13-pixel box, its caption 4 pixels on.
-constexpr int kCheckBoxSize = 13;
-constexpr int kCheckBoxTextOffset = 17;
-
 constexpr DWORD kMainStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kAboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -46,15 +42,6 @@ void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC procedur
   RegisterClassExW(&windowClass);
 }
 
-RECT ControlRect(const Control& control) {
-  return RECT{control.Left, control.Top, control.Left + control.Width, control.Top + control.Height};
-}
-
-void FillSolid(HDC dc, const RECT& rect, COLORREF color) {
-  win32::GdiObject<HBRUSH> brush(CreateSolidBrush(color));
-  if (brush) FillRect(dc, &rect, brush.get());
-}
-
 // The control a press at (x, y) of the client area reaches: a visible
 // control with a window of its own lies above the drawn ones; otherwise
 // the class library's search among the drawn controls.
@@ -67,127 +54,10 @@ Control* HitTest(Form& form, int x, int y) {
   return ControlAtPos(form, x, y);
 }
 
-// A 64-bit FNV-1a digest of everything a paint of the form shows, so the
-// window is repainted only when the model changed.
-class Digest {
- public:
-  void Add(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      value_ ^= bytes[i];
-      value_ *= 0x100000001B3ull;
-    }
-  }
-  template <typename T>
-  void AddValue(const T& value) {
-    Add(&value, sizeof(value));
-  }
-  void AddText(const std::u16string& text) {
-    AddValue(text.size());
-    Add(text.data(), text.size() * sizeof(char16_t));
-  }
-  std::uint64_t value() const { return value_; }
-
- private:
-  std::uint64_t value_ = 0xCBF29CE484222325ull;
-};
-
-std::uint64_t FormSignature(const Form& form) {
-  Digest digest;
-  digest.AddValue(form.ClientWidth);
-  digest.AddValue(form.ClientHeight);
-  digest.AddValue(form.BackgroundColor);
-  digest.AddValue(form.controls.size());
-  for (const Control& control : form.controls) {
-    digest.AddValue(control.Visible);
-    if (!control.Visible) continue;
-    digest.AddValue(control.kind);
-    digest.AddValue(control.Enabled);
-    digest.AddValue(control.Left);
-    digest.AddValue(control.Top);
-    digest.AddValue(control.Width);
-    digest.AddValue(control.Height);
-    digest.AddValue(control.picture.get());
-    digest.AddValue(control.Stretch);
-    digest.AddValue(control.Transparent);
-    digest.AddText(control.Caption);
-    digest.AddText(control.Font.name);
-    digest.AddValue(control.Font.height);
-    digest.AddValue(control.Font.bold);
-    digest.AddValue(control.Font.charset);
-    digest.AddValue(control.Font.color);
-    digest.AddValue(control.Alignment);
-    digest.AddValue(control.WordWrap);
-    digest.AddValue(control.Checked);
-    digest.AddValue(control.Items.size());
-    for (const std::u16string& item : control.Items) digest.AddText(item);
-  }
-  return digest.value();
-}
-
-// A window's device context for the duration of a scope.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
-// An object selected into a device context for the duration of a scope.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  ~Selection() {
-    if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
-
-// The device context's state saved for the duration of a scope.
-class SavedDc {
- public:
-  explicit SavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  ~SavedDc() {
-    if (saved_ != 0) RestoreDC(dc_, saved_);
-  }
-  SavedDc(const SavedDc&) = delete;
-  SavedDc& operator=(const SavedDc&) = delete;
-
- private:
-  HDC dc_;
-  int saved_;
-};
-
 win32::IconHandle LoadIconFile(const std::u16string& path, int widthMetric, int heightMetric) {
   return win32::IconHandle(static_cast<HICON>(LoadImageW(nullptr, win32::Wide(path), IMAGE_ICON,
                                                          GetSystemMetrics(widthMetric),
                                                          GetSystemMetrics(heightMetric), LR_LOADFROMFILE)));
-}
-
-void DrawTextIn(HDC dc, const std::u16string& text, RECT rect, UINT flags) {
-  DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &rect, flags);
-}
-
-UINT AlignmentFlag(TextAlignment alignment) {
-  switch (alignment) {
-    case TextAlignment::kLeft: return DT_LEFT;
-    case TextAlignment::kRight: return DT_RIGHT;
-    case TextAlignment::kCenter: return DT_CENTER;
-  }
-  return DT_LEFT;
 }
 
 // A function of a system library by name, as the type the caller names.
@@ -203,11 +73,6 @@ Function SystemFunction(const wchar_t* module, const char* name) {
 }  // namespace
 
 // ---- Free helpers ----
-
-COLORREF ToColorRef(Color color) {
-  if (color < 0) return GetSysColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));
-  return static_cast<COLORREF>(color) & 0x00FFFFFFu;
-}
 
 std::u16string FileDialogFilter(std::u16string_view filter) {
   std::u16string result(filter);
@@ -235,215 +100,6 @@ std::u16string FormatGuid(const GUID& guid) {
   }
   text.push_back(u'}');
   return text;
-}
-
-// ---- Fonts ----
-
-HFONT FontCache::Get(const FontSpec& wanted) {
-  for (const Entry& entry : entries_) {
-    if (entry.key.name == wanted.name && entry.key.height == wanted.height && entry.key.bold == wanted.bold &&
-        entry.key.charset == wanted.charset) {
-      return entry.font.get();
-    }
-  }
-  LOGFONTW logical{};
-  logical.lfHeight = wanted.height;
-  logical.lfWeight = wanted.bold ? FW_BOLD : FW_NORMAL;
-  logical.lfCharSet = static_cast<BYTE>(wanted.charset);
-  logical.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  logical.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  logical.lfQuality = DEFAULT_QUALITY;
-  logical.lfPitchAndFamily = DEFAULT_PITCH;
-  const std::size_t length = std::min<std::size_t>(wanted.name.size(), LF_FACESIZE - 1);
-  std::memcpy(logical.lfFaceName, wanted.name.data(), length * sizeof(wchar_t));
-  Entry entry{wanted, win32::GdiObject<HFONT>(CreateFontIndirectW(&logical))};
-  HFONT font = entry.font.get();
-  entries_.push_back(std::move(entry));
-  return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-// ---- Drawing ----
-
-FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const Picture>& picture) {
-  auto found = pictures_.find(picture.get());
-  if (found != pictures_.end() && found->second.source.lock() == picture) return &found->second;
-
-  const Picture& source = *picture;
-  const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
-  if (source.width <= 0 || source.height <= 0 || source.rgba.size() < pixels * 4) return nullptr;
-
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = source.width;
-  info.bmiHeader.biHeight = -source.height;  // rows top to bottom
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  win32::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap || bits == nullptr) return nullptr;
-  GdiFlush();
-
-  // Blue, green, red, alpha in memory, colours premultiplied by alpha as
-  // AlphaBlend takes them.
-  CachedPicture cached;
-  auto* out = static_cast<std::uint8_t*>(bits);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const std::uint8_t* in = &source.rgba[4 * i];
-    const unsigned alpha = in[3];
-    if (alpha != 255) cached.opaque = false;
-    out[4 * i + 0] = static_cast<std::uint8_t>((in[2] * alpha + 127) / 255);
-    out[4 * i + 1] = static_cast<std::uint8_t>((in[1] * alpha + 127) / 255);
-    out[4 * i + 2] = static_cast<std::uint8_t>((in[0] * alpha + 127) / 255);
-    out[4 * i + 3] = static_cast<std::uint8_t>(alpha);
-  }
-  cached.source = picture;
-  cached.premultiplied = std::move(bitmap);
-
-  if (cached.opaque) {
-    // The same picture with the bottom-left pixel's colour see-through,
-    // for transparent controls.
-    void* keyedBits = nullptr;
-    win32::GdiObject<HBITMAP> keyed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &keyedBits, nullptr, 0));
-    if (keyed && keyedBits != nullptr) {
-      const std::uint8_t* key = &source.rgba[4 * (pixels - static_cast<std::size_t>(source.width))];
-      auto* keyedOut = static_cast<std::uint8_t*>(keyedBits);
-      for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* in = &source.rgba[4 * i];
-        const bool see = in[0] == key[0] && in[1] == key[1] && in[2] == key[2];
-        keyedOut[4 * i + 0] = see ? 0 : in[2];
-        keyedOut[4 * i + 1] = see ? 0 : in[1];
-        keyedOut[4 * i + 2] = see ? 0 : in[0];
-        keyedOut[4 * i + 3] = see ? 0 : 255;
-      }
-      cached.keyed = std::move(keyed);
-    }
-  }
-  CachedPicture& stored = pictures_[picture.get()];
-  stored = std::move(cached);
-  return &stored;
-}
-
-void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
-  if (!control.picture) return;
-  CachedPicture* cached = Prepare(control.picture);
-  if (cached == nullptr) return;
-  HBITMAP bitmap = cached->premultiplied.get();
-  if (control.Transparent && cached->opaque && cached->keyed) bitmap = cached->keyed.get();
-
-  const Picture& picture = *control.picture;
-  int sourceWidth = picture.width;
-  int sourceHeight = picture.height;
-  int width = control.Width;
-  int height = control.Height;
-  if (!control.Stretch) {
-    // Natural size from the top-left corner, cut at the control's edges.
-    sourceWidth = width = std::min(picture.width, control.Width);
-    sourceHeight = height = std::min(picture.height, control.Height);
-  }
-  if (width <= 0 || height <= 0) return;
-  Selection selected(source, bitmap);
-  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, control.Left, control.Top, width, height, source, 0, 0, sourceWidth, sourceHeight, blend);
-}
-
-void FormRenderer::DrawLabel(const Control& control, HDC dc) {
-  const RECT rect = ControlRect(control);
-  SavedDc saved(dc);
-  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  // No label fills its rectangle, opaque or not: the skin's pictures are
-  // the window's surface, and the form's plain colour, which no skin
-  // shows, would cut a pale box out of them.
-  SetBkMode(dc, TRANSPARENT);
-  SelectObject(dc, fonts_.Get(control.Font));
-  const UINT flags = DT_EXPANDTABS | (control.WordWrap ? DT_WORDBREAK : 0u) | AlignmentFlag(control.Alignment);
-  if (control.Enabled) {
-    SetTextColor(dc, ToColorRef(control.Font.color));
-    DrawTextIn(dc, control.Caption, rect, flags);
-    return;
-  }
-  // Disabled text, embossed.
-  RECT shifted = rect;
-  OffsetRect(&shifted, 1, 1);
-  SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-  DrawTextIn(dc, control.Caption, shifted, flags);
-  SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-  DrawTextIn(dc, control.Caption, rect, flags);
-}
-
-void FormRenderer::DrawCheckBox(const Form& form, const Control& control, HDC dc) {
-  const RECT rect = ControlRect(control);
-  SavedDc saved(dc);
-  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  FillSolid(dc, rect, ToColorRef(form.BackgroundColor));
-  RECT box{rect.left, rect.top + (control.Height - kCheckBoxSize) / 2, 0, 0};
-  box.right = box.left + kCheckBoxSize;
-  box.bottom = box.top + kCheckBoxSize;
-  DrawFrameControl(dc, &box, DFC_BUTTON,
-                   DFCS_BUTTONCHECK | (control.Checked ? DFCS_CHECKED : 0u) | (control.Enabled ? 0u : DFCS_INACTIVE));
-  SetBkMode(dc, TRANSPARENT);
-  SelectObject(dc, fonts_.Get(control.Font));
-  SetTextColor(dc, control.Enabled ? ToColorRef(control.Font.color) : GetSysColor(COLOR_GRAYTEXT));
-  RECT text = rect;
-  text.left += kCheckBoxTextOffset;
-  DrawTextIn(dc, control.Caption, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-}
-
-void FormRenderer::DrawList(const Control& control, HDC dc) {
-  RECT rect = ControlRect(control);
-  SavedDc saved(dc);
-  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  FillSolid(dc, rect, GetSysColor(COLOR_WINDOW));
-  DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  SetBkMode(dc, TRANSPARENT);
-  SelectObject(dc, fonts_.Get(control.Font));
-  SetTextColor(dc, ToColorRef(control.Font.color));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  const int lineHeight = std::max<int>(1, metrics.tmHeight);
-  RECT line{rect.left + 2, rect.top, rect.right, rect.top + lineHeight};
-  for (const std::u16string& item : control.Items) {
-    if (line.top >= rect.bottom) break;
-    DrawTextIn(dc, item, line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    OffsetRect(&line, 0, lineHeight);
-  }
-}
-
-void FormRenderer::Render(const Form& form, HDC dc) {
-  SavedDc saved(dc);
-  FillSolid(dc, RECT{0, 0, form.ClientWidth, form.ClientHeight}, ToColorRef(form.BackgroundColor));
-  win32::MemoryDc source(CreateCompatibleDC(dc));
-  for (const Control& control : form.controls) {
-    if (!control.Visible) continue;
-    switch (control.kind) {
-      case ControlKind::kImage:
-        if (source) DrawPicture(control, dc, source.get());
-        break;
-      case ControlKind::kLabel:
-        DrawLabel(control, dc);
-        break;
-      case ControlKind::kBevel:
-        if (control.Width > 0 && control.Height > 0) {
-          const int x = control.Left + control.Width - 1;
-          FillSolid(dc, RECT{x, control.Top, x + 1, control.Top + control.Height}, GetSysColor(COLOR_BTNSHADOW));
-        }
-        break;
-      case ControlKind::kCheckBox:
-        DrawCheckBox(form, control, dc);
-        break;
-      case ControlKind::kDirectoryList:
-      case ControlKind::kListBox:
-        DrawList(control, dc);
-        break;
-    }
-  }
-  // Pictures no control holds any more.
-  std::erase_if(pictures_, [](const auto& entry) { return entry.second.source.expired(); });
-}
-
-void RenderForm(const Form& form, HDC dc) {
-  FormRenderer renderer;
-  renderer.Render(form, dc);
 }
 
 // ---- The host ----

@@ -6,8 +6,8 @@
 // the message loop with the application-wide pointer hook.
 //
 // The host knows nothing of the main window class: it reports input,
-// timer ticks, menu picks and system notices to a Win32WindowEvents,
-// which the program forwards to TAudioMainForm.
+// timer ticks, menu picks and system notices to the program's
+// WindowEvents.
 #pragma once
 
 #include <windows.h>
@@ -23,51 +23,12 @@
 
 #include "platform/api/DeviceNotifications.h"
 #include "platform/api/WindowEvents.h"
-#include "platform/win32/Win32Handles.h"
 #include "platform/api/WindowHost.h"
+#include "platform/win32/Win32FormRenderer.h"
+#include "platform/win32/Win32Handles.h"
 #include "ui/Form.h"
 
 namespace aurivo {
-
-namespace win32 {
-
-// Owners of the GDI and USER handles the window host makes.
-struct GdiObjectDeleter {
-  void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
-};
-template <typename Handle>
-using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
-
-struct MemoryDcDeleter {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
-using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDeleter>;
-
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using IconHandle = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
-
-struct MenuDeleter {
-  void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
-
-struct WindowDeleter {
-  void operator()(HWND window) const { DestroyWindow(window); }
-};
-using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
-
-struct DeviceNotificationDeleter {
-  void operator()(void* notification) const { UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(notification)); }
-};
-using DeviceNotificationHandle = std::unique_ptr<void, DeviceNotificationDeleter>;
-
-}  // namespace win32
-
-// A colour of the form model as GDI takes it: plain colours as they are,
-// system colours (0xFF0000nn) through GetSysColor.
-COLORREF ToColorRef(Color color);
 
 // A file-dialog filter of the form "INI (*.ini)|*.ini" in the form the
 // common dialogs take: every "|" a NUL, ended by two NULs.
@@ -77,91 +38,6 @@ std::u16string FileDialogFilter(std::u16string_view filter);
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
 std::u16string FormatGuid(const GUID& guid);
 
-// GDI fonts for the form model's fonts, made once each and kept; drawing
-// and measuring take their fonts from the same cache.
-class FontCache {
- public:
-  HFONT Get(const FontSpec& wanted);
-
- private:
-  struct Entry {
-    FontSpec key;  // its colour plays no part
-    win32::GdiObject<HFONT> font;
-  };
-  std::vector<Entry> entries_;
-};
-
-// Draws a form model on a device context in client coordinates: the
-// form's background colour over its client area, then every visible
-// control in component order.
-//
-// - Pictures are drawn with their per-pixel alpha, at their natural size
-//   from the control's top-left corner (clipped to the control), or
-//   stretched to the control's size. A transparent control whose picture
-//   has no transparent pixel at all (a bitmap) takes the colour of the
-//   picture's bottom-left pixel as its transparent colour, as the class
-//   library does for bitmaps. A picture control without a picture draws
-//   nothing.
-// - Labels draw their caption in their font and colour, aligned and word
-//   wrapped as set, "&" marking hot keys, over whatever lies below (no
-//   label fills its box: the skin's pictures are the window's surface); a
-//   disabled one draws its text embossed in the button highlight and
-//   shadow colours.
-// - Bevels are one line in the button-shadow colour on their right edge.
-// - The check box and the list controls draw a plain box of their kind.
-//
-// Converted pictures and fonts are kept between calls.
-class FormRenderer {
- public:
-  void Render(const Form& form, HDC dc);
-  FontCache& fonts() { return fonts_; }
-
- private:
-  struct CachedPicture {
-    std::weak_ptr<const Picture> source;
-    bool opaque = true;  // no pixel with alpha below 255
-    win32::GdiObject<HBITMAP> premultiplied;
-    win32::GdiObject<HBITMAP> keyed;  // opaque pictures: the bottom-left colour see-through
-  };
-
-  CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
-  void DrawPicture(const Control& control, HDC dc, HDC source);
-  void DrawLabel(const Control& control, HDC dc);
-  void DrawCheckBox(const Form& form, const Control& control, HDC dc);
-  void DrawList(const Control& control, HDC dc);
-
-  std::unordered_map<const Picture*, CachedPicture> pictures_;
-  FontCache fonts_;
-};
-
-// Draws form on dc with a renderer of its own.
-void RenderForm(const Form& form, HDC dc);
-
-// What the window reports. The program forwards each call to the main
-// window (TAudioMainForm); tests record them.
-class Win32WindowEvents {
- public:
-  virtual ~Win32WindowEvents() = default;
-
-  // The form model the window draws and hit-tests.
-  virtual Form& form() = 0;
-  // A button pressed or released on a control (nullptr: on the window).
-  virtual void MouseDown(Control* control, MouseButton button) = 0;
-  virtual void MouseUp(Control* control, MouseButton button) = 0;
-  // The application-wide pointer hook, before the message is dispatched.
-  virtual void HandleAppMessage(PointerMessage message) = 0;
-  // Tray menu picks.
-  virtual void LanguageMenuClick(int index) = 0;
-  virtual void SkinMenuClick(int index) = 0;
-  virtual void CloseMenuClick() = 0;
-  // The 20 ms timer.
-  virtual void TimerTimer() = 0;
-  // Registered window messages (ids 0xC000 and above) the host does not
-  // handle itself.
-  virtual void WndProc(std::uint32_t message) = 0;
-  virtual void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) = 0;
-  virtual void OnWaveData(std::uintptr_t token) = 0;
-};
 
 class Win32WindowHost final : public WindowHost, public DeviceNotifications {
  public:
@@ -190,7 +66,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   HWND applicationWindow() const { return application_.get(); }
 
   // Where the window's events go from now on (nullptr: nowhere).
-  void Attach(Win32WindowEvents* events) { events_ = events; }
+  void Attach(WindowEvents* events) { events_ = events; }
   // Shows the application and main window, the main window centred on
   // the screen; false when the main window was suppressed.
   bool ShowMainWindow();
@@ -266,7 +142,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
                   const std::u16string& fileName, std::u16string& path);
 
   HINSTANCE instance_;
-  Win32WindowEvents* events_ = nullptr;
+  WindowEvents* events_ = nullptr;
   win32::WindowHandle application_;
   win32::WindowHandle main_;
   HWND about_ = nullptr;           // while the About window is open

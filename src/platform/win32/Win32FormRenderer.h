@@ -1,0 +1,141 @@
+// Drawing the form model with double-buffered GDI: the renderer with its
+// caches of converted pictures and fonts, the digest that tells whether a
+// form changed since it was last drawn, and scope guards for device
+// contexts.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win32/Win32Handles.h"
+#include "ui/Form.h"
+
+namespace aurivo {
+
+// A colour of the form model as GDI takes it: plain colours as they are,
+// system colours (0xFF0000nn) through GetSysColor.
+COLORREF ToColorRef(Color color);
+
+// A control's box in client coordinates.
+inline RECT ControlRect(const Control& control) {
+  return RECT{control.Left, control.Top, control.Left + control.Width, control.Top + control.Height};
+}
+
+// Fills rect with one colour.
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+
+// A digest of everything a paint of the form shows: equal digests draw
+// the same pixels.
+std::uint64_t FormSignature(const Form& form);
+
+// A window's device context for the duration of a scope.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context for the duration of a scope.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selection() {
+    if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+  }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The device context's state saved for the duration of a scope.
+class SavedDc {
+ public:
+  explicit SavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~SavedDc() {
+    if (saved_ != 0) RestoreDC(dc_, saved_);
+  }
+  SavedDc(const SavedDc&) = delete;
+  SavedDc& operator=(const SavedDc&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+// GDI fonts for the form model's fonts, made once each and kept; drawing
+// and measuring take their fonts from the same cache.
+class FontCache {
+ public:
+  HFONT Get(const FontSpec& wanted);
+
+ private:
+  struct Entry {
+    FontSpec key;  // its colour plays no part
+    win32::GdiObject<HFONT> font;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Draws a form model on a device context in client coordinates: the
+// form's background colour over its client area, then every visible
+// control in component order.
+//
+// - Pictures are drawn with their per-pixel alpha, at their natural size
+//   from the control's top-left corner (clipped to the control), or
+//   stretched to the control's size. A transparent control whose picture
+//   has no transparent pixel at all (a bitmap) takes the colour of the
+//   picture's bottom-left pixel as its transparent colour, as the class
+//   library does for bitmaps. A picture control without a picture draws
+//   nothing.
+// - Labels draw their caption in their font and colour, aligned and word
+//   wrapped as set, "&" marking hot keys, over whatever lies below (no
+//   label fills its box: the skin's pictures are the window's surface); a
+//   disabled one draws its text embossed in the button highlight and
+//   shadow colours.
+// - Bevels are one line in the button-shadow colour on their right edge.
+// - The check box and the list controls draw a plain box of their kind.
+//
+// Converted pictures and fonts are kept between calls.
+class FormRenderer {
+ public:
+  void Render(const Form& form, HDC dc);
+  FontCache& fonts() { return fonts_; }
+
+ private:
+  struct CachedPicture {
+    std::weak_ptr<const Picture> source;
+    bool opaque = true;  // no pixel with alpha below 255
+    win32::GdiObject<HBITMAP> premultiplied;
+    win32::GdiObject<HBITMAP> keyed;  // opaque pictures: the bottom-left colour see-through
+  };
+
+  CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
+  void DrawPicture(const Control& control, HDC dc, HDC source);
+  void DrawLabel(const Control& control, HDC dc);
+  void DrawCheckBox(const Form& form, const Control& control, HDC dc);
+  void DrawList(const Control& control, HDC dc);
+
+  std::unordered_map<const Picture*, CachedPicture> pictures_;
+  FontCache fonts_;
+};
+
+// Draws form on dc with a renderer of its own.
+void RenderForm(const Form& form, HDC dc);
+
+}  // namespace aurivo
