@@ -10,7 +10,7 @@ namespace {
 
 std::string UsbDeviceOf(udev_device* device) {
   udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
-  return usb != nullptr ? udev::Text(udev_device_get_syspath(usb)) : std::string();
+  return usb != nullptr ? std::string(udev::Text(udev_device_get_syspath(usb))) : std::string();
 }
 
 }  // namespace
@@ -37,18 +37,21 @@ void UdevDeviceMonitor::DispatchPending(const Deliver& deliver) {
   // The monitor's socket does not block: an empty queue gives no device.
   while (udev::Device device{udev_monitor_receive_device(monitor_.get())}) {
     const std::string_view action = udev::Text(udev_device_get_action(device.get()));
-    if (action != "add" && action != "remove") continue;
     const std::string_view subsystem = udev::Text(udev_device_get_subsystem(device.get()));
     if (subsystem == "hidraw") {
-      HidEvent(device.get(), action == "add", deliver);
-    } else if (subsystem == "sound" && IsSoundCard(device.get())) {
+      // A "change" is udev applying rules again (udevadm trigger), maybe
+      // with new access rights: worth another discovery.
+      if (action == "add" || action == "change" || action == "remove") {
+        HidEvent(device.get(), action != "remove", deliver);
+      }
+    } else if (subsystem == "sound" && IsSoundCard(device.get()) && (action == "add" || action == "remove")) {
       SoundCardEvent(device.get(), action == "add", deliver);
     }
   }
 }
 
 void UdevDeviceMonitor::HidEvent(udev_device* device, bool added, const Deliver& deliver) {
-  const std::string devpath = udev::Text(udev_device_get_devpath(device));
+  const std::string devpath(udev::Text(udev_device_get_devpath(device)));
   // Every hidraw node lies below a HID device named by bus and IDs.
   const std::optional<UsbIds> ids = HidIdsFromKernelPath(devpath);
   if (!ids) return;
@@ -63,7 +66,7 @@ void UdevDeviceMonitor::HidEvent(udev_device* device, bool added, const Deliver&
 }
 
 void UdevDeviceMonitor::SoundCardEvent(udev_device* device, bool added, const Deliver& deliver) {
-  const std::string devpath = udev::Text(udev_device_get_devpath(device));
+  const std::string devpath(udev::Text(udev_device_get_devpath(device)));
   if (!added) {
     // The USB parents may be gone by now: name the card as it arrived.
     const auto known = soundCards_.find(devpath);

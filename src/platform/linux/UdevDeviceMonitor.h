@@ -31,7 +31,9 @@ class UdevDeviceMonitor final : public DeviceNotifications {
   // The notices of every event waiting, in order, without blocking:
   //   a hidraw node  -> the HID interface class, "HID#VID_vvvv&PID_pppp#<kernel path>"
   //   a sound card   -> the audio interface class, "USB#VID_vvvv&PID_pppp&MI_nn#<kernel path>"
-  // as arrivals ("add") and completed removals ("remove"). A HID node may
+  // as arrivals ("add") and completed removals ("remove"). A HID node's
+  // "change" (udev applied its rules again, perhaps with new access
+  // rights) is an arrival too. A HID node may
   // appear before the sound card of its USB device; the card's arrival is
   // then followed by that node's arrival again, so the core's discovery,
   // which needs both, runs once more.

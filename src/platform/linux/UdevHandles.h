@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
-#include <string>
+#include <string_view>
 #include <utility>
 
 namespace aurivo::udev {
@@ -28,8 +28,8 @@ using Device = std::unique_ptr<udev_device, DeviceUnref>;
 using Enumerate = std::unique_ptr<udev_enumerate, EnumerateUnref>;
 using Monitor = std::unique_ptr<udev_monitor, MonitorUnref>;
 
-// A device's text, "" where libudev has none.
-inline std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+// A device's text, "" where libudev has none; valid while the device is.
+inline std::string_view Text(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 // A file descriptor, closed on destruction.
 class FileDescriptor {
