@@ -1,6 +1,7 @@
 #include "Tool.h"
 
 #include "Scenario.h"
+#include "UdevRules.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@ constexpr std::string_view kUsage =
     "  ini-dump FILE                       what the INI reader makes of FILE\n"
     "  devlist FILE [SECTION]              the accepted supported-device entries\n"
     "  devlist-sign PATTERN                a signed entry for the supported-device list\n"
+    "  udev-rules FILE [SECTION]           udev rules opening the listed devices to the seat's user\n"
     "  profile-get FILE SECTION KEY        one value, as the program reads it\n"
     "  profile-set FILE SECTION KEY VALUE  write one value\n"
     "  config [PROGRAM_FOLDER]             the configuration the program finds\n"
@@ -76,13 +78,22 @@ int IniDump(const std::vector<std::u16string>& args, std::ostream& out, std::ost
   return kExitOk;
 }
 
-int DevList(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, Services& services) {
-  if (args.empty() || args.size() > 2) return Usage(err, "devlist takes FILE and an optional SECTION");
+// devlist, or with udevRules the udev-rules command: the same list, printed
+// as rules.
+int DevList(const std::vector<std::u16string>& args, std::ostream& out, std::ostream& err, Services& services,
+            bool udevRules) {
+  if (args.empty() || args.size() > 2) {
+    return Usage(err, std::string(udevRules ? "udev-rules" : "devlist") + " takes FILE and an optional SECTION");
+  }
   const std::u16string section = args.size() == 2 ? args[1] : std::u16string(kDeviceListSection);
   CDeviceIdMgr list(services.cipher, BuildDeviceListKey());
   const std::uint32_t result = list.LoadDeviceList(args[0], section);
-  out << "result " << result << "\n";
-  for (const auto& [pattern, cipherText] : list.entries()) out << "entry " << Quote(pattern) << "\n";
+  if (udevRules) {
+    out << UdevRules(list.entries());
+  } else {
+    out << "result " << result << "\n";
+    for (const auto& [pattern, cipherText] : list.entries()) out << "entry " << Quote(pattern) << "\n";
+  }
   if (result != kDeviceListLoaded) {
     static const char* const kMeaning[] = {"", "the file cannot be loaded", "the section is missing",
                                            "the section has no keys",
@@ -228,7 +239,8 @@ int RunTool(const std::vector<std::u16string>& arguments, std::ostream& out, std
   const std::u16string& command = arguments[0];
   const std::vector<std::u16string> rest(arguments.begin() + 1, arguments.end());
   if (command == u"ini-dump") return IniDump(rest, out, err);
-  if (command == u"devlist") return DevList(rest, out, err, services);
+  if (command == u"devlist") return DevList(rest, out, err, services, false);
+  if (command == u"udev-rules") return DevList(rest, out, err, services, true);
   if (command == u"devlist-sign") return DevListSign(rest, out, err, services);
   if (command == u"profile-get") return ProfileGet(rest, out, err, services);
   if (command == u"profile-set") return ProfileSet(rest, err, services);
