@@ -81,8 +81,8 @@ def read_profile(text):
     """Section -> key -> value, both names case-insensitive, as the profile
     functions read them: blanks and tabs trimmed around names and values,
     one pair of matching quotes stripped from a value, the first '='
-    separating key from value, the first of repeated keys kept, lines
-    starting with ';' skipped."""
+    separating key from value, lines starting with ';' skipped. Of repeated
+    sections only the first is read, and of repeated keys the first."""
     sections = {}
     current = None
     for line in text.splitlines():
@@ -92,7 +92,7 @@ def read_profile(text):
         if line.startswith("["):
             end = line.find("]")
             name = (line[1:end] if end > 0 else line[1:]).strip(" \t").casefold()
-            current = sections.setdefault(name, {})
+            current = sections.setdefault(name, {}) if name not in sections else {}
             continue
         if current is None or "=" not in line:
             continue
