@@ -388,6 +388,7 @@ class InstallCheck {
     // Nothing else can be checked without a first install.
     if (FreshInstall()) {
       UpgradeOverRunningCopy();
+      StartUpChoice();
       CopyThatStays();
       Uninstall();
       UninstallClosesRunningCopy();
@@ -442,6 +443,25 @@ class InstallCheck {
     userFiles.erase(L"LastProfile.ini");
     report_.Expect(userFiles == userFilesBefore, "the user's other files unchanged");
     ExpectInstalled(true);
+  }
+
+  // A silent install without the switch keeps the start-up choice; a wrong
+  // value is refused before anything changes; /AUTOSTART=0 removes it.
+  void StartUpChoice() {
+    report_.Step("the start-up choice on later silent installs");
+    using Text = std::optional<std::wstring>;
+    const Text entry = layout_.Quoted(layout_.appFile);
+    auto run = [&] { return RegKey(HKEY_CURRENT_USER, kRunKey).String(layout_.appTitle.c_str()); };
+    report_.ExpectEqual(RunSetup(L"/S"), DWORD{0}, "setup /S exit status");
+    report_.ExpectEqual(run(), entry, "start-up entry kept");
+    Tamper();
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=yes"), DWORD{2}, "setup /S /AUTOSTART=yes exit status");
+    report_.Expect(ReadBytes(layout_.installPath / layout_.uninstallIcon) == tamperedBytes_,
+                   "no installed file was replaced");
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=0"), DWORD{0}, "setup /S /AUTOSTART=0 exit status");
+    report_.ExpectEqual(run(), Text(), "start-up entry removed");
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=1"), DWORD{0}, "setup /S /AUTOSTART=1 exit status");
+    report_.ExpectEqual(run(), entry, "start-up entry added again");
   }
 
   // A copy that holds the mutex and does not close: the installer gives up
