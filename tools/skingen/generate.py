@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Generates the shipped looks of the control panel: the two skins under
 data/Skins (pictures, SkinSetting.ini, MainForm_Frame.rgn and the 3D
-sub-folder), the language files under data/Languages and the program icon.
+sub-folder), the language files under data/Languages, the program icon and
+the uninstaller's icon.
 
 The output is committed; the build never runs this script. Run it from
 anywhere after changing it:  /usr/bin/python3 tools/skingen/generate.py
@@ -154,6 +155,27 @@ def logo(size, accent, ring=(60, 70, 86)):
         pts.append((x, y))
     d.line(pts, fill=accent + (255,), width=3 * SCALE, joint="curve")
     return finish(img, size)
+
+
+def uninstall_logo(size, accent):
+    """The program's logo with a red cross badge in its lower right corner:
+    the uninstaller's icon and its shortcut."""
+    img = logo(size, accent)
+    big = ss(size)
+    badge = Image.new("RGBA", big, (0, 0, 0, 0))
+    d = ImageDraw.Draw(badge)
+    w, h = big
+    r = w * 0.22
+    cx, cy = w - r - SCALE, h - r - SCALE
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(206, 52, 52, 255), outline=(255, 255, 255, 255), width=SCALE)
+    m = r * 0.45
+    d.line([(cx - m, cy - m), (cx + m, cy + m)], fill=(255, 255, 255, 255), width=2 * SCALE)
+    d.line([(cx + m, cy - m), (cx - m, cy + m)], fill=(255, 255, 255, 255), width=2 * SCALE)
+    img.alpha_composite(finish(badge, size))
+    return img
+
+
+ICON_SIZES = [(16, 16), (32, 32), (48, 48), (64, 64)]
 
 
 def led(t, size, on):
@@ -829,8 +851,9 @@ def main():
         build_skin(name, theme)
     for language in TEXTS:
         language_file(language)
-    logo((64, 64), THEMES["Graphite"]["accent"]).save(os.path.join(DATA, "Aurivo.ico"),
-                                                      sizes=[(16, 16), (32, 32), (48, 48), (64, 64)])
+    accent = THEMES["Graphite"]["accent"]
+    logo((64, 64), accent).save(os.path.join(DATA, "Aurivo.ico"), sizes=ICON_SIZES)
+    uninstall_logo((64, 64), accent).save(os.path.join(DATA, "Uninstall.ico"), sizes=ICON_SIZES)
     return 0
 
 

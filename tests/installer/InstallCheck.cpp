@@ -1,0 +1,636 @@
+// The installer test: runs the built installer and its uninstaller the way
+// a user and the system do (silently, with the switches they document) in
+// a fresh Windows profile, starts the installed program, and checks what
+// each step leaves behind: the files (byte for byte), the Start-menu
+// shortcuts, the uninstall entry, the start-up entry and the user's own
+// folder. Every name it expects is read from the program configuration
+// file with the profile functions, as the program reads it, so it does not
+// share the installer's own reading of that file.
+//
+//   aurivo-install-check SETUP PROGRAM DATA_DIR VERSION
+//
+// SETUP is the installer, PROGRAM the built program it carries, DATA_DIR
+// the program folder content it carries (with AudioConfig.cfg), VERSION
+// the version it was built as. Paths starting with "/" are reached through
+// Wine's drive Z:. Exit status 0 when every check passed, 1 when one
+// failed, 2 on bad usage. Every wait polls with a time limit.
+#include <windows.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kConfigFileName[] = L"AudioConfig.cfg";
+constexpr wchar_t kExitMessageName[] = L"WM_KestraAPP_EXIT";
+constexpr wchar_t kMainClass[] = L"TAudioMainForm";
+constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The installer waits 10 s for a copy to close; a run of the installer
+// gets well beyond that.
+constexpr DWORD kSetupTimeLimitMs = 60000;
+constexpr DWORD kProgramTimeLimitMs = 20000;
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromUserPath(const std::wstring& path) {
+  if (path.empty() || path[0] != L'/') return path;
+  std::wstring windows = L"Z:" + path;
+  for (wchar_t& c : windows) {
+    if (c == L'/') c = L'\\';
+  }
+  return windows;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (true) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+class RegKey {
+ public:
+  RegKey(HKEY root, const std::wstring& path) {
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+  }
+  ~RegKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  bool exists() const { return key_ != nullptr; }
+  std::optional<std::wstring> String(const wchar_t* name) const {
+    wchar_t buffer[2048] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+                               ERROR_SUCCESS ||
+        type != REG_SZ) {
+      return std::nullopt;
+    }
+    return std::wstring(buffer);
+  }
+  std::optional<DWORD> Dword(const wchar_t* name) const {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    DWORD type = 0;
+    if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+                               ERROR_SUCCESS ||
+        type != REG_DWORD) {
+      return std::nullopt;
+    }
+    return value;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+class ComApartment {
+ public:
+  ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (ok_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool ok_;
+};
+
+template <typename T>
+class ComRef {
+ public:
+  ComRef() = default;
+  ~ComRef() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  T* operator->() const { return pointer_; }
+  T** put() { return &pointer_; }
+  void** putVoid() { return reinterpret_cast<void**>(&pointer_); }
+  explicit operator bool() const { return pointer_ != nullptr; }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
+// What a shortcut file points at.
+struct Shortcut {
+  std::wstring target;
+  std::wstring workingFolder;
+  std::wstring icon;
+  int iconIndex = -1;
+};
+
+std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
+  ComRef<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid()))) {
+    return std::nullopt;
+  }
+  ComRef<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid())) || FAILED(file->Load(path.c_str(), STGM_READ))) {
+    return std::nullopt;
+  }
+  Shortcut shortcut;
+  wchar_t buffer[MAX_PATH] = {};
+  if (SUCCEEDED(link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH))) shortcut.target = buffer;
+  buffer[0] = L'\0';
+  if (SUCCEEDED(link->GetWorkingDirectory(buffer, MAX_PATH))) shortcut.workingFolder = buffer;
+  buffer[0] = L'\0';
+  if (SUCCEEDED(link->GetIconLocation(buffer, MAX_PATH, &shortcut.iconIndex))) shortcut.icon = buffer;
+  return shortcut;
+}
+
+std::optional<std::string> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+// Every file under a folder, by its path relative to it, with its bytes.
+using Tree = std::map<std::wstring, std::string>;
+
+Tree ReadTree(const fs::path& folder) {
+  Tree tree;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    tree[it->path().lexically_relative(folder).wstring()] = ReadBytes(it->path()).value_or("<unreadable>");
+  }
+  return tree;
+}
+
+std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
+  wchar_t buffer[1024] = {};
+  GetPrivateProfileStringW(section, key, L"", buffer, 1024, file.c_str());
+  return buffer;
+}
+
+std::wstring KnownFolder(int csidl) {
+  wchar_t buffer[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
+  return buffer;
+}
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t buffer[1024] = {};
+  const DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
+  return length > 0 && length < 1024 ? std::wstring(buffer) : std::wstring();
+}
+
+bool MutexExists(const std::wstring& name) {
+  Handle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+  return static_cast<bool>(mutex);
+}
+
+// The installation's names and places, as the program's configuration
+// gives them.
+struct Layout {
+  std::wstring appTitle, iconFile, installFolderName, shortcutFolder, appShortcut, appFile;
+  std::wstring uninstallIcon, uninstallShortcut, publisher, displayName, uninstallFile;
+  fs::path installPath;      // Program Files \ InstallFolderName
+  fs::path startMenuFolder;  // all users' Start-menu programs \ ShortcutFolderName
+  fs::path userFolder;       // %APPDATA% \ InstallFolderName
+  std::wstring uninstallKey;
+
+  static Layout FromConfig(const std::wstring& config) {
+    Layout layout;
+    auto read = [&](const wchar_t* section, const wchar_t* key) { return ProfileValue(config, section, key); };
+    layout.appTitle = read(L"Install", L"InstallAppTitle");
+    layout.iconFile = read(L"Install", L"InstallIconFileName");
+    layout.installFolderName = read(L"Install", L"InstallFolderName");
+    layout.shortcutFolder = read(L"Install", L"ShortcutFolderName");
+    layout.appShortcut = read(L"Install", L"AppShortcutName");
+    layout.appFile = read(L"Install", L"APPFileName");
+    layout.uninstallIcon = read(L"Uninstall", L"UninstallIconFileName");
+    layout.uninstallShortcut = read(L"Uninstall", L"UninstallShortcutName");
+    layout.publisher = read(L"Uninstall", L"Publisher");
+    layout.displayName = read(L"Uninstall", L"UninstallDisplayName");
+    layout.uninstallFile = read(L"Uninstall", L"UninstallFileName");
+    layout.installPath = fs::path(KnownFolder(CSIDL_PROGRAM_FILES)) / layout.installFolderName;
+    layout.startMenuFolder = fs::path(KnownFolder(CSIDL_COMMON_PROGRAMS)) / layout.shortcutFolder;
+    layout.userFolder = fs::path(Environment(L"APPDATA")) / layout.installFolderName;
+    layout.uninstallKey = kUninstallRoot + layout.installFolderName;
+    return layout;
+  }
+  std::wstring Installed(const std::wstring& file) const { return (installPath / file).wstring(); }
+  std::wstring Quoted(const std::wstring& file) const { return L"\"" + Installed(file) + L"\""; }
+};
+
+// Prints every check and remembers whether one failed.
+class Report {
+ public:
+  void Step(const std::string& name) { std::printf("-- %s\n", name.c_str()); }
+  bool Expect(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    failed_ = failed_ || !ok;
+    return ok;
+  }
+  template <typename T>
+  bool ExpectEqual(const T& actual, const T& expected, const std::string& what) {
+    if (actual == expected) return Expect(true, what);
+    return Expect(false, what + ": got " + Show(actual) + ", expected " + Show(expected));
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static std::string Show(const std::wstring& text) { return "\"" + Utf8(text) + "\""; }
+  static std::string Show(const std::optional<std::wstring>& text) { return text ? Show(*text) : "(none)"; }
+  static std::string Show(const std::optional<DWORD>& value) { return value ? std::to_string(*value) : "(none)"; }
+  static std::string Show(DWORD value) { return std::to_string(value); }
+  bool failed_ = false;
+};
+
+// A started process; ended by force on the way out if it is still there.
+class Process {
+ public:
+  // Starts commandLine (in folder, when given), optionally inside a job
+  // that also holds every process it starts.
+  bool Start(const std::wstring& commandLine, const std::wstring& folder = {}, bool inJob = false) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (inJob) job_ = std::make_unique<Handle>(CreateJobObjectW(nullptr, nullptr));
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, inJob ? CREATE_SUSPENDED : 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+      return false;
+    }
+    process_ = std::make_unique<Handle>(info.hProcess);
+    Handle thread(info.hThread);
+    if (inJob) {
+      if (!*job_ || !AssignProcessToJobObject(job_->get(), info.hProcess)) {
+        TerminateProcess(info.hProcess, 3);
+        return false;
+      }
+      ResumeThread(info.hThread);
+    }
+    pid_ = info.dwProcessId;
+    return true;
+  }
+  ~Process() {
+    if (process_ && Running()) {
+      TerminateProcess(process_->get(), 3);
+      WaitForSingleObject(process_->get(), 5000);
+    }
+  }
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  DWORD pid() const { return pid_; }
+  bool Running() const { return process_ && WaitForSingleObject(process_->get(), 0) == WAIT_TIMEOUT; }
+  // The exit code, or STILL_ACTIVE when the process did not end in time.
+  DWORD WaitExit(DWORD timeoutMs) const {
+    if (!process_ || WaitForSingleObject(process_->get(), timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_->get(), &code);
+    return code;
+  }
+  // For a process started in a job: true once it and every process it
+  // started have ended.
+  bool WaitJobEmpty(DWORD timeoutMs) const {
+    if (!job_) return false;
+    return WaitFor(
+        [&] {
+          JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+          return QueryInformationJobObject(job_->get(), JobObjectBasicAccountingInformation, &info, sizeof(info),
+                                           nullptr) &&
+                 info.ActiveProcesses == 0;
+        },
+        timeoutMs);
+  }
+
+ private:
+  std::unique_ptr<Handle> job_;
+  std::unique_ptr<Handle> process_;
+  DWORD pid_ = 0;
+};
+
+HWND FindMainWindow(DWORD pid) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, kMainClass, nullptr)) != nullptr) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == pid) return window;
+  }
+  return nullptr;
+}
+
+void BroadcastExitMessage() { PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kExitMessageName), 0, 0); }
+
+class InstallCheck {
+ public:
+  InstallCheck(std::wstring setup, std::wstring program, std::wstring dataDir, std::wstring version)
+      : setup_(std::move(setup)),
+        program_(std::move(program)),
+        dataDir_(std::move(dataDir)),
+        version_(std::move(version)),
+        layout_(Layout::FromConfig((fs::path(dataDir_) / kConfigFileName).wstring())) {}
+
+  int Run() {
+    if (!report_.Expect(!layout_.appTitle.empty() && !layout_.installFolderName.empty() &&
+                            !layout_.appFile.empty() && !layout_.uninstallFile.empty(),
+                        "the configuration names the installation")) {
+      return 1;
+    }
+    ComApartment com;
+    // Nothing else can be checked without a first install.
+    if (FreshInstall()) {
+      UpgradeOverRunningCopy();
+      StartUpChoice();
+      CopyThatStays();
+      Uninstall();
+      UninstallClosesRunningCopy();
+    }
+    std::printf("%s\n", report_.failed() ? "installer check FAILED" : "installer check passed");
+    return report_.failed() ? 1 : 0;
+  }
+
+ private:
+  // A silent install into a profile that has never seen the program.
+  bool FreshInstall() {
+    report_.Step("fresh silent install");
+    std::error_code error;
+    report_.Expect(!fs::exists(layout_.installPath, error) && !RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).exists(),
+                   "nothing installed before");
+    if (!report_.ExpectEqual(RunSetup(L"/S"), DWORD{0}, "setup /S exit status")) return false;
+    ExpectInstalled(false);
+
+    report_.Step("the installed program starts and closes through the exit message");
+    Process program;
+    if (StartInstalledProgram(program)) {
+      CloseThroughExitMessage(program);
+      const auto profile = ReadBytes(layout_.userFolder / L"LastProfile.ini");
+      report_.Expect(profile && profile->find("[EQ]") != std::string::npos,
+                     "LastProfile.ini written in the user's folder");
+      firstProfile_ = profile.value_or("");
+    }
+    return true;
+  }
+
+  // The user's files, a tampered program file and a running copy; an
+  // install over them with the start-up switch.
+  void UpgradeOverRunningCopy() {
+    report_.Step("silent install over a running copy, /AUTOSTART=1");
+    std::error_code error;
+    fs::remove(layout_.userFolder / L"LastProfile.ini", error);
+    WriteBytes(layout_.userFolder / kConfigFileName,
+               "[Language]\r\nDefaultLanguage=English\r\n[Skin]\r\nDefaultSkin=Graphite\r\n");
+    WriteBytes(layout_.userFolder / L"Profiles" / L"Evening.ini", "[EQ]\r\nPreset=2\r\n");
+    const Tree userFilesBefore = ReadTree(layout_.userFolder);
+    Tamper();
+
+    Process program;
+    if (!StartInstalledProgram(program)) return;
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=1"), DWORD{0}, "setup exit status");
+    report_.ExpectEqual(program.WaitExit(0), DWORD{0}, "the running copy ended by itself with status 0");
+    report_.Expect(!MutexExists(layout_.appTitle), "its single-instance mutex is gone");
+    const auto profile = ReadBytes(layout_.userFolder / L"LastProfile.ini");
+    report_.Expect(profile.has_value() && *profile == firstProfile_,
+                   "LastProfile.ini written by the closing copy, identical to the first run's");
+    Tree userFiles = ReadTree(layout_.userFolder);
+    userFiles.erase(L"LastProfile.ini");
+    report_.Expect(userFiles == userFilesBefore, "the user's other files unchanged");
+    ExpectInstalled(true);
+  }
+
+  // A silent install without the switch keeps the start-up choice; a wrong
+  // value is refused before anything changes; /AUTOSTART=0 removes it.
+  void StartUpChoice() {
+    report_.Step("the start-up choice on later silent installs");
+    using Text = std::optional<std::wstring>;
+    const Text entry = layout_.Quoted(layout_.appFile);
+    auto run = [&] { return RegKey(HKEY_CURRENT_USER, kRunKey).String(layout_.appTitle.c_str()); };
+    report_.ExpectEqual(RunSetup(L"/S"), DWORD{0}, "setup /S exit status");
+    report_.ExpectEqual(run(), entry, "start-up entry kept");
+    Tamper();
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=yes"), DWORD{2}, "setup /S /AUTOSTART=yes exit status");
+    report_.Expect(ReadBytes(layout_.installPath / layout_.uninstallIcon) == tamperedBytes_,
+                   "no installed file was replaced");
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=0"), DWORD{0}, "setup /S /AUTOSTART=0 exit status");
+    report_.ExpectEqual(run(), Text(), "start-up entry removed");
+    report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=1"), DWORD{0}, "setup /S /AUTOSTART=1 exit status");
+    report_.ExpectEqual(run(), entry, "start-up entry added again");
+  }
+
+  // A copy that holds the mutex and does not close: the installer gives up
+  // after its time limit and replaces nothing.
+  void CopyThatStays() {
+    report_.Step("silent install while a copy does not close");
+    Tamper();
+    Handle mutex(CreateMutexW(nullptr, FALSE, layout_.appTitle.c_str()));
+    report_.Expect(static_cast<bool>(mutex), "a stand-in copy holds the single-instance mutex");
+    const ULONGLONG start = GetTickCount64();
+    const DWORD status = RunSetup(L"/S");
+    const ULONGLONG seconds = (GetTickCount64() - start) / 1000;
+    report_.ExpectEqual(status, DWORD{2}, "setup exit status");
+    report_.Expect(seconds >= 9, "setup waited for the copy (" + std::to_string(seconds) + " s)");
+    report_.Expect(ReadBytes(layout_.installPath / layout_.uninstallIcon) == tamperedBytes_,
+                   "no installed file was replaced");
+  }
+
+  // A silent uninstall, run the way the system runs it: the entry's
+  // QuietUninstallString.
+  void Uninstall() {
+    report_.Step("silent uninstall");
+    const fs::path userSkin = layout_.installPath / L"Skins" / L"Mine" / L"SkinSetting.ini";
+    WriteBytes(userSkin, "[Main]\r\n");
+    const Tree userFilesBefore = ReadTree(layout_.userFolder);
+    report_.Expect(!userFilesBefore.empty(), "the user's folder has files");
+    RunUninstaller();
+
+    Tree left = ReadTree(layout_.installPath);
+    report_.Expect(left.size() == 1 && left.count(userSkin.lexically_relative(layout_.installPath).wstring()) == 1,
+                   "every installed file removed; only the file the user added stays (" +
+                       std::to_string(left.size()) + " left)");
+    std::error_code error;
+    report_.Expect(!fs::exists(layout_.installPath / L"Languages", error), "emptied folders removed");
+    report_.Expect(!fs::exists(layout_.startMenuFolder, error), "Start-menu folder removed");
+    report_.Expect(!RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).exists(), "uninstall entry removed");
+    report_.ExpectEqual(RegKey(HKEY_CURRENT_USER, kRunKey).String(layout_.appTitle.c_str()),
+                        std::optional<std::wstring>(), "start-up entry removed");
+    report_.Expect(ReadTree(layout_.userFolder) == userFilesBefore, "the user's folder untouched");
+    fs::remove_all(layout_.installPath, error);
+  }
+
+  void UninstallClosesRunningCopy() {
+    report_.Step("silent uninstall over a running copy");
+    report_.ExpectEqual(RunSetup(L"/S"), DWORD{0}, "setup /S exit status");
+    Process program;
+    if (!StartInstalledProgram(program)) return;
+    RunUninstaller();
+    report_.ExpectEqual(program.WaitExit(0), DWORD{0}, "the running copy ended by itself with status 0");
+    std::error_code error;
+    report_.Expect(!fs::exists(layout_.installPath, error), "install folder removed");
+    report_.Expect(!RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).exists(), "uninstall entry removed");
+  }
+
+  DWORD RunSetup(const std::wstring& switches) {
+    Process setup;
+    if (!report_.Expect(setup.Start(L"\"" + setup_ + L"\" " + switches), "setup starts")) return STILL_ACTIVE;
+    return setup.WaitExit(kSetupTimeLimitMs);
+  }
+
+  void RunUninstaller() {
+    const auto command = RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).String(L"QuietUninstallString");
+    if (!report_.Expect(command.has_value(), "the uninstall entry has a QuietUninstallString")) return;
+    // The uninstaller hands over to a copy of itself outside the folder it
+    // removes; the job holds both.
+    Process uninstaller;
+    if (!report_.Expect(uninstaller.Start(*command, {}, true), "the uninstaller starts")) return;
+    report_.Expect(uninstaller.WaitJobEmpty(kSetupTimeLimitMs), "the uninstaller ends");
+  }
+
+  bool StartInstalledProgram(Process& program) {
+    const std::wstring exe = layout_.Installed(layout_.appFile);
+    if (!report_.Expect(program.Start(L"\"" + exe + L"\" --simulate", layout_.installPath.wstring()),
+                        "the installed program starts")) {
+      return false;
+    }
+    return report_.Expect(
+        WaitFor([&] { return MutexExists(layout_.appTitle) && FindMainWindow(program.pid()) != nullptr; },
+                kProgramTimeLimitMs),
+        "it runs: main window and single-instance mutex");
+  }
+
+  void CloseThroughExitMessage(const Process& program) {
+    BroadcastExitMessage();
+    report_.ExpectEqual(program.WaitExit(kProgramTimeLimitMs), DWORD{0}, "exit status after the exit message");
+    report_.Expect(!MutexExists(layout_.appTitle), "its single-instance mutex is gone");
+  }
+
+  // Changes an installed file the program does not read while it runs.
+  void Tamper() {
+    const fs::path file = layout_.installPath / layout_.uninstallIcon;
+    tamperedBytes_ = ReadBytes(file).value_or("") + "tampered";
+    report_.Expect(WriteBytes(file, tamperedBytes_), "an installed file changed on disk");
+  }
+
+  // The install folder holds exactly the program, the program folder
+  // content byte for byte and the uninstaller; the shortcuts, the uninstall
+  // entry and the start-up entry are as the configuration names them.
+  void ExpectInstalled(bool autostart) {
+    Tree expected = ReadTree(dataDir_);
+    expected[layout_.appFile] = ReadBytes(program_).value_or("<program not readable>");
+    Tree installed = ReadTree(layout_.installPath);
+    const auto uninstaller = installed.find(layout_.uninstallFile);
+    report_.Expect(uninstaller != installed.end() && uninstaller->second.rfind("MZ", 0) == 0,
+                   "uninstaller " + Utf8(layout_.uninstallFile) + " installed");
+    std::uintmax_t totalBytes = 0;
+    for (const auto& [name, bytes] : installed) totalBytes += bytes.size();
+    if (uninstaller != installed.end()) installed.erase(uninstaller);
+    std::string differences;
+    for (const auto& [name, bytes] : expected) {
+      const auto found = installed.find(name);
+      if (found == installed.end()) {
+        differences += " missing " + Utf8(name) + ";";
+      } else if (found->second != bytes) {
+        differences += " differs " + Utf8(name) + ";";
+      }
+    }
+    for (const auto& [name, bytes] : installed) {
+      if (expected.count(name) == 0) differences += " extra " + Utf8(name) + ";";
+    }
+    report_.Expect(differences.empty(), "install folder " + Utf8(layout_.installPath.wstring()) + " holds " +
+                                            std::to_string(expected.size()) + " files as built" + differences);
+
+    const auto app = ReadShortcut((layout_.startMenuFolder / (layout_.appShortcut + L".lnk")).wstring());
+    report_.Expect(app && app->target == layout_.Installed(layout_.appFile) &&
+                       app->workingFolder == layout_.installPath.wstring() &&
+                       app->icon == layout_.Installed(layout_.iconFile),
+                   "shortcut " + Utf8(layout_.appShortcut) + " starts the program in its folder, with its icon");
+    const auto remove = ReadShortcut((layout_.startMenuFolder / (layout_.uninstallShortcut + L".lnk")).wstring());
+    report_.Expect(remove && remove->target == layout_.Installed(layout_.uninstallFile) &&
+                       remove->icon == layout_.Installed(layout_.uninstallIcon),
+                   "shortcut " + Utf8(layout_.uninstallShortcut) + " starts the uninstaller, with its icon");
+    std::error_code error;
+    std::size_t shortcuts = 0;
+    for (fs::directory_iterator it(layout_.startMenuFolder, error), end; !error && it != end; it.increment(error)) {
+      ++shortcuts;
+    }
+    report_.ExpectEqual(static_cast<DWORD>(shortcuts), DWORD{2}, "entries in the Start-menu folder");
+
+    const RegKey entry(HKEY_LOCAL_MACHINE, layout_.uninstallKey);
+    using Text = std::optional<std::wstring>;
+    report_.ExpectEqual(entry.String(L"DisplayName"), Text(layout_.displayName), "DisplayName");
+    report_.ExpectEqual(entry.String(L"Publisher"), Text(layout_.publisher), "Publisher");
+    report_.ExpectEqual(entry.String(L"DisplayIcon"), Text(layout_.Installed(layout_.iconFile)), "DisplayIcon");
+    report_.ExpectEqual(entry.String(L"DisplayVersion"), Text(version_), "DisplayVersion");
+    report_.ExpectEqual(entry.String(L"UninstallString"), Text(layout_.Quoted(layout_.uninstallFile)),
+                        "UninstallString");
+    report_.ExpectEqual(entry.String(L"QuietUninstallString"), Text(layout_.Quoted(layout_.uninstallFile) + L" /S"),
+                        "QuietUninstallString");
+    report_.ExpectEqual(entry.Dword(L"EstimatedSize"), std::optional<DWORD>(static_cast<DWORD>(totalBytes / 1024)),
+                        "EstimatedSize (KiB)");
+    const Text run = RegKey(HKEY_CURRENT_USER, kRunKey).String(layout_.appTitle.c_str());
+    report_.ExpectEqual(run, autostart ? Text(layout_.Quoted(layout_.appFile)) : Text(), "start-up entry");
+  }
+
+  std::wstring setup_, program_, dataDir_, version_;
+  Layout layout_;
+  Report report_;
+  std::string firstProfile_;
+  std::string tamperedBytes_;
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: aurivo-install-check SETUP PROGRAM DATA_DIR VERSION\n");
+    return 2;
+  }
+  InstallCheck check(FromUserPath(argv[1]), FromUserPath(argv[2]), FromUserPath(argv[3]), argv[4]);
+  return check.Run();
+}
