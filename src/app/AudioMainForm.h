@@ -151,7 +151,7 @@ class TAudioMainForm final : public WindowEvents {
   SystemServices system_;
   DeviceServices devices_;
   // Owned members, constructed in this order and destroyed in reverse.
-  _APPLICATION_FOLDER_PATH applicationFolders_;
+  APPLICATION_FOLDER_PATH applicationFolders_;
   SkinnedWindow window_;
   DriverChannel driver_;
   ActiveDevice device_;

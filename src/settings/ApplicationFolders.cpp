@@ -15,7 +15,7 @@ std::u16string WithTrailingBackslash(std::u16string text) {
 
 }  // namespace
 
-const std::array<const char*, _APPLICATION_FOLDER_PATH::kFieldCount> kApplicationFolderFieldNames = {
+const std::array<const char*, APPLICATION_FOLDER_PATH::kFieldCount> kApplicationFolderFieldNames = {
     "ExeFileName",       "",
     "",                  "LanguageFolderName",
     "SkinFolderName",    "ProgramFilesFolder",
@@ -30,7 +30,7 @@ const std::array<const char*, _APPLICATION_FOLDER_PATH::kFieldCount> kApplicatio
     "UninstallFileName",
 };
 
-std::array<const std::u16string*, _APPLICATION_FOLDER_PATH::kFieldCount> _APPLICATION_FOLDER_PATH::Fields()
+std::array<const std::u16string*, APPLICATION_FOLDER_PATH::kFieldCount> APPLICATION_FOLDER_PATH::Fields()
     const {
   return {&ExeFileName,       &Unnamed1,           &Unnamed2,         &LanguageFolderName,
           &SkinFolderName,    &ProgramFilesFolder, &InstallAppTitle,  &InstallIconFileName,
@@ -47,7 +47,7 @@ void ReadFolderKey(ProfileStore& store, const std::u16string& file, const std::u
 }
 
 void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u16string& configFileName,
-                            const std::u16string& exePath, _APPLICATION_FOLDER_PATH& record) {
+                            const std::u16string& exePath, APPLICATION_FOLDER_PATH& record) {
   const std::size_t separator = FindLastSeparator(exePath);
   if (separator == std::u16string::npos) {
     record.ExeFileName = exePath;
@@ -61,23 +61,23 @@ void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u1
   struct KeySource {
     const char16_t* section;
     const char16_t* key;
-    std::u16string _APPLICATION_FOLDER_PATH::*field;
+    std::u16string APPLICATION_FOLDER_PATH::*field;
   };
   static constexpr KeySource kKeys[] = {
-      {u"Language", u"LanguageFolderName", &_APPLICATION_FOLDER_PATH::LanguageFolderName},
-      {u"Skin", u"SkinFolderName", &_APPLICATION_FOLDER_PATH::SkinFolderName},
-      {u"Install", u"InstallAppTitle", &_APPLICATION_FOLDER_PATH::InstallAppTitle},
-      {u"Install", u"InstallIconFileName", &_APPLICATION_FOLDER_PATH::InstallIconFileName},
-      {u"Install", u"InstallFolderName", &_APPLICATION_FOLDER_PATH::InstallFolderName},
-      {u"Install", u"ShortcutFolderName", &_APPLICATION_FOLDER_PATH::ShortcutFolderName},
-      {u"Install", u"AppShortcutName", &_APPLICATION_FOLDER_PATH::AppShortcutName},
-      {u"Uninstall", u"UninstallAppTitle", &_APPLICATION_FOLDER_PATH::UninstallAppTitle},
-      {u"Uninstall", u"UninstallIconFileName", &_APPLICATION_FOLDER_PATH::UninstallIconFileName},
-      {u"Uninstall", u"UninstallShortcutName", &_APPLICATION_FOLDER_PATH::UninstallShortcutName},
-      {u"Uninstall", u"Publisher", &_APPLICATION_FOLDER_PATH::Publisher},
-      {u"Uninstall", u"UninstallDisplayName", &_APPLICATION_FOLDER_PATH::UninstallDisplayName},
-      {u"Install", u"APPFileName", &_APPLICATION_FOLDER_PATH::APPFileName},
-      {u"Uninstall", u"UninstallFileName", &_APPLICATION_FOLDER_PATH::UninstallFileName},
+      {u"Language", u"LanguageFolderName", &APPLICATION_FOLDER_PATH::LanguageFolderName},
+      {u"Skin", u"SkinFolderName", &APPLICATION_FOLDER_PATH::SkinFolderName},
+      {u"Install", u"InstallAppTitle", &APPLICATION_FOLDER_PATH::InstallAppTitle},
+      {u"Install", u"InstallIconFileName", &APPLICATION_FOLDER_PATH::InstallIconFileName},
+      {u"Install", u"InstallFolderName", &APPLICATION_FOLDER_PATH::InstallFolderName},
+      {u"Install", u"ShortcutFolderName", &APPLICATION_FOLDER_PATH::ShortcutFolderName},
+      {u"Install", u"AppShortcutName", &APPLICATION_FOLDER_PATH::AppShortcutName},
+      {u"Uninstall", u"UninstallAppTitle", &APPLICATION_FOLDER_PATH::UninstallAppTitle},
+      {u"Uninstall", u"UninstallIconFileName", &APPLICATION_FOLDER_PATH::UninstallIconFileName},
+      {u"Uninstall", u"UninstallShortcutName", &APPLICATION_FOLDER_PATH::UninstallShortcutName},
+      {u"Uninstall", u"Publisher", &APPLICATION_FOLDER_PATH::Publisher},
+      {u"Uninstall", u"UninstallDisplayName", &APPLICATION_FOLDER_PATH::UninstallDisplayName},
+      {u"Install", u"APPFileName", &APPLICATION_FOLDER_PATH::APPFileName},
+      {u"Uninstall", u"UninstallFileName", &APPLICATION_FOLDER_PATH::UninstallFileName},
   };
   for (const KeySource& source : kKeys) {
     ReadFolderKey(store, config, source.section, source.key, record.*source.field);

@@ -12,7 +12,7 @@
 
 namespace aurivo {
 
-struct _APPLICATION_FOLDER_PATH {
+struct APPLICATION_FOLDER_PATH {
   std::u16string ExeFileName;            // 0
   std::u16string Unnamed1;               // 1, left empty
   std::u16string Unnamed2;               // 2, left empty
@@ -43,12 +43,12 @@ struct _APPLICATION_FOLDER_PATH {
 };
 
 // Field names in record order ("" for the unnamed ones).
-extern const std::array<const char*, _APPLICATION_FOLDER_PATH::kFieldCount> kApplicationFolderFieldNames;
+extern const std::array<const char*, APPLICATION_FOLDER_PATH::kFieldCount> kApplicationFolderFieldNames;
 
 // Fills the record from the executable's path, the configuration file next
 // to it (configFileName) and the system's folders.
 void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u16string& configFileName,
-                            const std::u16string& exePath, _APPLICATION_FOLDER_PATH& record);
+                            const std::u16string& exePath, APPLICATION_FOLDER_PATH& record);
 
 // Reads one configuration value (cut to 1023 characters) into field when
 // it is non-empty; leaves field unchanged otherwise.

@@ -41,7 +41,7 @@ TEST_F(Configuration, FillsTheDescriptorInFieldOrder) {
   folders_.special[SpecialFolder::kSystem] = u"C:\\windows\\system32";
   folders_.special[SpecialFolder::kSystemX86] = u"C:\\windows\\syswow64";
   folders_.systemDirectory = u"C:\\windows\\system32";
-  _APPLICATION_FOLDER_PATH record;
+  APPLICATION_FOLDER_PATH record;
   FillApplicationFolders(*store_, folders_, kConfigFileName, Folder() + u"Aurivo.exe", record);
 
   EXPECT_EQ(record.ExeFileName, u"Aurivo.exe");
@@ -72,7 +72,7 @@ TEST_F(Configuration, FillsTheDescriptorInFieldOrder) {
 
 TEST_F(Configuration, WithoutAConfigurationFileOnlyTheProgramsOwnFieldsAreSet) {
   folders_.special[SpecialFolder::kProgramFiles] = u"C:\\Program Files\\";
-  _APPLICATION_FOLDER_PATH record;
+  APPLICATION_FOLDER_PATH record;
   FillApplicationFolders(*store_, folders_, kConfigFileName, Folder() + u"Aurivo.exe", record);
   EXPECT_EQ(record.ExeFileName, u"Aurivo.exe");
   EXPECT_EQ(record.ProgramFilesFolder, u"C:\\Program Files\\");
@@ -85,7 +85,7 @@ TEST_F(Configuration, WithoutAConfigurationFileOnlyTheProgramsOwnFieldsAreSet) {
 }
 
 TEST_F(Configuration, AnExecutablePathWithoutSeparatorHasNoFolder) {
-  _APPLICATION_FOLDER_PATH record;
+  APPLICATION_FOLDER_PATH record;
   FillApplicationFolders(*store_, folders_, kConfigFileName, u"Aurivo.exe", record);
   EXPECT_EQ(record.ExeFileName, u"Aurivo.exe");
   EXPECT_TRUE(record.ExeFolder.empty());
@@ -94,7 +94,7 @@ TEST_F(Configuration, AnExecutablePathWithoutSeparatorHasNoFolder) {
 
 TEST_F(Configuration, AnEmptyValueLeavesItsFieldAlone) {
   dir_.Write("AudioConfig.cfg", "[Install]\r\nInstallAppTitle=\r\n");
-  _APPLICATION_FOLDER_PATH record;
+  APPLICATION_FOLDER_PATH record;
   record.InstallAppTitle = u"kept";
   FillApplicationFolders(*store_, folders_, kConfigFileName, Folder() + u"Aurivo.exe", record);
   EXPECT_EQ(record.InstallAppTitle, u"kept");

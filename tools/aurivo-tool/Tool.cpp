@@ -157,7 +157,7 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
     }
     exePath = folder + exeName;
   }
-  _APPLICATION_FOLDER_PATH record;
+  APPLICATION_FOLDER_PATH record;
   FillApplicationFolders(services.profiles, services.folders, kConfigFileName, exePath, record);
   const std::u16string programConfig = ProgramConfigPath(record.ExeFolder);
   const bool found = services.folders.FileExists(programConfig);
