@@ -15,6 +15,8 @@ std::u16string WithTrailingBackslash(std::u16string text) {
 
 }  // namespace
 
+// Two names a line, in field order.
+// clang-format off
 const std::array<const char*, APPLICATION_FOLDER_PATH::kFieldCount> kApplicationFolderFieldNames = {
     "ExeFileName",       "",
     "",                  "LanguageFolderName",
@@ -29,6 +31,7 @@ const std::array<const char*, APPLICATION_FOLDER_PATH::kFieldCount> kApplication
     "SystemDirectory",   "APPFileName",
     "UninstallFileName",
 };
+// clang-format on
 
 std::array<const std::u16string*, APPLICATION_FOLDER_PATH::kFieldCount> APPLICATION_FOLDER_PATH::Fields()
     const {

@@ -58,6 +58,8 @@ const std::array<FontSpec, 17> kFonts = {{
 }};
 
 // Every control of the main window in component order.
+// One row a control, kept on one line each so the table reads as a table.
+// clang-format off
 const LayoutRow kMainRows[] = {
     {u"MainFormImage", K::kImage, 0, 0, 0, 800, 500, u"", 0, 0, H::kNone, H::kFormMouseDown, H::kNone},
     {u"CloseImage", K::kImage, kCloseTag, 745, 58, 27, 27, u"", 0, kStretch | kTransparent, H::kCloseImageClick, H::kOnImageMouseDown, H::kOnImageMouseUp},
@@ -227,6 +229,7 @@ const LayoutRow kMainRows[] = {
     {u"ListBoxLanguageMap", K::kListBox, 0, 192, 8, 121, 49, u"", 0, kHidden, H::kNone, H::kNone, H::kNone},
     {u"ListenToDeviceCheckBox", K::kCheckBox, 0, 393, 452, 97, 17, u"ListenToDevice", 0, kHidden | kDisabled, H::kListenToDeviceCheckBoxClick, H::kNone, H::kNone},
 };
+// clang-format on
 
 static_assert(sizeof(kMainRows) / sizeof(kMainRows[0]) == kMainControlCount,
               "one layout row per main window control");
