@@ -64,8 +64,8 @@ ShownSettings TAudioMainForm::Shown() const {
 
 void TAudioMainForm::ShowDeviceLabel(bool active) {
   LABEL_TEXT_DEFINE& record = window_.MultiLanguage[active ? LabelKey::LabelActive : LabelKey::LabelUnactive];
-  ApplyLabelText(record, window_[MainControl::DeviceActiveLabel], true, window_.MultiLanguage.global(),
-                 system_.host, window_.vistaOrLater);
+  ApplyLabelText(record, window_[MainControl::DeviceActiveLabel], true, window_.MultiLanguage.global(), system_.host,
+                 window_.vistaOrLater);
 }
 
 void TAudioMainForm::ShowError(const Outcome& outcome) {
@@ -154,44 +154,21 @@ void TAudioMainForm::Click(Control& control) { RunHandler(control.OnClick, &cont
 void TAudioMainForm::RunHandler(Handler handler, Control* control, MouseButton button) {
   SoundContext sound = Sound();
   switch (handler) {
-    case Handler::kNone:
-      return;
-    case Handler::kFormMouseDown:
-      FormMouseDown(button);
-      return;
-    case Handler::kCloseImageClick:
-      CloseImageClick();
-      return;
-    case Handler::kMinimizeImageClick:
-      MinimizeImageClick();
-      return;
-    case Handler::kOnImageMouseDown:
-      ShowError(OnImageMouseDown(*control));
-      return;
-    case Handler::kOnImageMouseUp:
-      ShowError(OnImageMouseUp(*control));
-      return;
-    case Handler::kOnLabelMouseDown:
-      OnLabelMouseDown(*control);
-      return;
-    case Handler::kOnLabelMouseUp:
-      OnLabelMouseUp(*control);
-      return;
-    case Handler::kOnLabelPageMouseDown:
-      OnLabelPageMouseDown(*control);
-      return;
+    case Handler::kNone: return;
+    case Handler::kFormMouseDown: FormMouseDown(button); return;
+    case Handler::kCloseImageClick: CloseImageClick(); return;
+    case Handler::kMinimizeImageClick: MinimizeImageClick(); return;
+    case Handler::kOnImageMouseDown: ShowError(OnImageMouseDown(*control)); return;
+    case Handler::kOnImageMouseUp: ShowError(OnImageMouseUp(*control)); return;
+    case Handler::kOnLabelMouseDown: OnLabelMouseDown(*control); return;
+    case Handler::kOnLabelMouseUp: OnLabelMouseUp(*control); return;
+    case Handler::kOnLabelPageMouseDown: OnLabelPageMouseDown(*control); return;
     case Handler::kEQResetImageClick:
-    case Handler::kEQResetLabelClick:
-      ShowError(ResetEq(sound));
-      return;
+    case Handler::kEQResetLabelClick: ShowError(ResetEq(sound)); return;
     case Handler::kD3ResetImageClick:
-    case Handler::kD3ResetLabelClick:
-      ShowError(Reset3D(sound));
-      return;
+    case Handler::kD3ResetLabelClick: ShowError(Reset3D(sound)); return;
     case Handler::kVirtualResetImageClick:
-    case Handler::kVirtualResetLabelClick:
-      ResetSpeakerLayout(sound);
-      return;
+    case Handler::kVirtualResetLabelClick: ResetSpeakerLayout(sound); return;
     case Handler::kListenToDeviceCheckBoxClick: {
       // The box ticks itself on its click; the endpoints follow it and the
       // audio service is restarted so that it reads them.

@@ -37,7 +37,6 @@
 
 namespace aurivo {
 
-
 // The registered message another program broadcasts to close this one.
 inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
 

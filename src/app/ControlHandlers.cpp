@@ -46,9 +46,8 @@ const MomentaryButton* FindMomentary(int tag) {
 // Synchronization button and the first band slider, which only the hook
 // moves).
 bool ActsWithoutDevice(int tag) {
-  constexpr std::array<int, 9> kTags = {kCloseTag,     kMinimizeTag,  kAboutTag,
-                                       kAlphaModeTag, kBetaModeTag,  kSyncTag,
-                                       kFirstBandTag, kClockwiseTag, kCounterclockwiseTag};
+  constexpr std::array<int, 9> kTags = {kCloseTag, kMinimizeTag,  kAboutTag,     kAlphaModeTag,       kBetaModeTag,
+                                        kSyncTag,  kFirstBandTag, kClockwiseTag, kCounterclockwiseTag};
   return std::find(kTags.begin(), kTags.end(), tag) != kTags.end();
 }
 
@@ -104,7 +103,7 @@ void TAudioMainForm::DeviceWarning() {
   if (pressWarned_) return;
   pressWarned_ = true;
   system_.host.ShowMessage(window_.MultiLanguage[LabelKey::LabelWarning].text, applicationTitle_,
-                             MessageIcon::kWarning);
+                           MessageIcon::kWarning);
 }
 
 // ---- Press and release ----
@@ -162,16 +161,13 @@ Outcome TAudioMainForm::OnImageMouseDown(Control& sender) {
       ApplyFbm(sound, settings_.FbmOn);
       return {};
     }
-    case kAlphaModeTag:
-      return CycleCouplingMode(kAlphaModeTag, window_.AlphaMode);
-    case kBetaModeTag:
-      return CycleCouplingMode(kBetaModeTag, window_.BetaMode);
+    case kAlphaModeTag: return CycleCouplingMode(kAlphaModeTag, window_.AlphaMode);
+    case kBetaModeTag: return CycleCouplingMode(kBetaModeTag, window_.BetaMode);
     case kEffectNothingTag:
     case kEffectTheaterTag:
     case kEffectBathroomTag:
     case kEffectLivingRoomTag:
-    case kEffectStoneGalleryTag:
-      return ApplyRoomEffect(sound, tag - kEffectNothingTag + 1);
+    case kEffectStoneGalleryTag: return ApplyRoomEffect(sound, tag - kEffectNothingTag + 1);
     case kMicBoostTag: {
       if (Outcome o = toggle(kMicBoostTag, settings_.MicBoostOn); !o.ok()) return o;
       MicContext mic = Mic();
@@ -184,19 +180,15 @@ Outcome TAudioMainForm::OnImageMouseDown(Control& sender) {
       SetMicMute(mic, settings_.MicMuteOn);
       return {};
     }
-    case kVirtualEnableTag:
-      return ToggleVirtualEnable(sound);
-    case kClockwiseTag:
-      return ToggleRotation(sound, true);
-    case kCounterclockwiseTag:
-      return ToggleRotation(sound, false);
+    case kVirtualEnableTag: return ToggleVirtualEnable(sound);
+    case kClockwiseTag: return ToggleRotation(sound, true);
+    case kCounterclockwiseTag: return ToggleRotation(sound, false);
     case kLedTag: {
       if (Outcome o = toggle(kLedTag, settings_.LedOn); !o.ok()) return o;
       ApplyLed(sound, settings_.LedOn);
       return {};
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -299,15 +291,9 @@ void TAudioMainForm::Couple3DSliders(int sliderTag, int top) {
 
 void TAudioMainForm::HandleAppMessage(PointerMessage message) {
   switch (message) {
-    case PointerMessage::kLeftPress:
-      PointerPress();
-      return;
-    case PointerMessage::kMove:
-      PointerMove();
-      return;
-    case PointerMessage::kLeftRelease:
-      PointerRelease();
-      return;
+    case PointerMessage::kLeftPress: PointerPress(); return;
+    case PointerMessage::kMove: PointerMove(); return;
+    case PointerMessage::kLeftRelease: PointerRelease(); return;
   }
 }
 
@@ -336,9 +322,7 @@ void TAudioMainForm::PointerPress() {
     return;
   }
   switch (target) {
-    case PressTarget::kBandKnob:
-      startDrag(kDragEqBand);
-      return;
+    case PressTarget::kBandKnob: startDrag(kDragEqBand); return;
     case PressTarget::kBandTrack: {
       if (partner == nullptr) return;
       const int top = std::clamp(client.y - partner->Height / 2, geometry.EqTrackTop,
@@ -347,12 +331,8 @@ void TAudioMainForm::PointerPress() {
       BandSequence(partner->Tag);
       return;
     }
-    case PressTarget::k3DKnob:
-      startDrag(kDrag3D);
-      return;
-    case PressTarget::kMicKnob:
-      startDrag(kDragMic);
-      return;
+    case PressTarget::k3DKnob: startDrag(kDrag3D); return;
+    case PressTarget::kMicKnob: startDrag(kDragMic); return;
     case PressTarget::kMicTrack: {
       if (partner == nullptr) return;
       MicContext mic = Mic();
@@ -360,9 +340,7 @@ void TAudioMainForm::PointerPress() {
       return;
     }
     case PressTarget::kUndraggable:
-    case PressTarget::kFree:
-      startDrag(kDragFree);
-      return;
+    case PressTarget::kFree: startDrag(kDragFree); return;
   }
 }
 
@@ -392,11 +370,8 @@ void TAudioMainForm::PointerMove() {
       OnMicSliderMoved(mic, top);
       return;
     }
-    case kDragFree:
-      DragSpeaker(sound, control, drag_.DragStartLeft, drag_.DragStartTop, dx, dy);
-      return;
-    default:
-      return;
+    case kDragFree: DragSpeaker(sound, control, drag_.DragStartLeft, drag_.DragStartTop, dx, dy); return;
+    default: return;
   }
 }
 
@@ -422,8 +397,8 @@ void TAudioMainForm::ShowAbout() {
   about.Caption = window_.MultiLanguage[LabelKey::LabelMenu3].text;
   ApplyLabelText(window_.MultiLanguage[LabelKey::LabelAbout], At(about, AboutControl::AboutLabel), true,
                  window_.MultiLanguage.global(), system_.host, window_.vistaOrLater);
-  if (Outcome logo = ApplyPictureEntry(window_, window_.skin[SkinKey::AboutLogoImage],
-                                       At(about, AboutControl::AboutLogoImage));
+  if (Outcome logo =
+          ApplyPictureEntry(window_, window_.skin[SkinKey::AboutLogoImage], At(about, AboutControl::AboutLogoImage));
       !logo.ok()) {
     ShowError(logo);
     return;

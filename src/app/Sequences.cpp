@@ -89,16 +89,16 @@ Outcome TAudioMainForm::StartUp() {
   if (regionCut != 0) {
     if (Outcome region = ApplyWindowRegion(window_, RegionFilePath(window_)); !region.ok()) return region;
   }
-  if (Outcome loaded = LoadSkinDescription(store, window_.CurrentSkinFolder() + u"SkinSetting.ini",
-                                           window_.OldVersion, window_.skin);
+  if (Outcome loaded = LoadSkinDescription(store, window_.CurrentSkinFolder() + u"SkinSetting.ini", window_.OldVersion,
+                                           window_.skin);
       !loaded.ok()) {
     return loaded;
   }
   if (Outcome applied = ApplySkin(window_, Shown()); !applied.ok()) return applied;
   ApplyCaptions(window_, Shown());
 
-  const bool opened = OpenDevice(device_, devices_.hid, driver_,
-                                 FindDevice(devices_.audio, system_.cipher, window_.programFolder));
+  const bool opened =
+      OpenDevice(device_, devices_.hid, driver_, FindDevice(devices_.audio, system_.cipher, window_.programFolder));
   ShowDeviceLabel(opened);
 
   SoundContext sound = Sound();
@@ -138,8 +138,8 @@ Outcome TAudioMainForm::LoadSkinAndLanguageMenus() {
       BuildLanguageMenu(system_.store, system_.folders, system_.host, window_.ProgramConfig(), languageRoot,
                         window_.currentLanguage, window_.languageMenu, window_[MainControl::ListBoxLanguageMap]);
   window_.currentLanguage = CheckedLanguageFolder(window_.languageMenu, window_[MainControl::ListBoxLanguageMap]);
-  if (Outcome skins = BuildSkinMenu(system_.folders, system_.host, skinRoot, window_.currentSkin,
-                                    window_.skinMenu, window_.SkinCount);
+  if (Outcome skins = BuildSkinMenu(system_.folders, system_.host, skinRoot, window_.currentSkin, window_.skinMenu,
+                                    window_.SkinCount);
       !skins.ok()) {
     return skins;
   }

@@ -39,8 +39,8 @@ void TAudioMainForm::LanguageMenuClick(int index) {
 
 void TAudioMainForm::SkinMenuClick(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= window_.skinMenu.size()) return;
-  const std::u16string name = StripHotKeyMarks(window_.skinMenu[static_cast<std::size_t>(index)].caption)
-                                  .substr(0, kNameFieldChars);
+  const std::u16string name =
+      StripHotKeyMarks(window_.skinMenu[static_cast<std::size_t>(index)].caption).substr(0, kNameFieldChars);
   // A skin folder removed since the menu was built cannot be shown; the
   // skin in force stays, and so does the menu.
   if (!system_.folders.FolderExists(SkinRootFolder(window_.programFolder, window_.SkinFolderName) + name)) return;

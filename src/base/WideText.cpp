@@ -60,8 +60,7 @@ std::string ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       char32_t low = text[++i];
       AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -105,8 +104,8 @@ std::u16string DecodeUtf8(std::string_view text, Invalid invalid) {
       cp = (cp << 6) | (next & 0x3F);
     }
     // Reject overlong forms, surrogates and values past U+10FFFF.
-    if (valid && ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
-                  (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) {
+    if (valid && ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+                  cp > 0x10FFFF)) {
       valid = false;
     }
     if (!valid) {
@@ -137,9 +136,7 @@ std::u16string WidenAscii(std::string_view text) {
   return out;
 }
 
-char16_t AsciiLower(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
+char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -161,9 +158,8 @@ int CompareIgnoreCase(std::u16string_view a, std::u16string_view b) {
 }
 
 void SortIgnoreCase(std::vector<std::u16string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    return CompareIgnoreCase(a, b) < 0;
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::u16string& a, const std::u16string& b) { return CompareIgnoreCase(a, b) < 0; });
 }
 
 }  // namespace aurivo

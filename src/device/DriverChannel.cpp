@@ -36,8 +36,7 @@ std::uint32_t DriverChannel::Exchange(std::uint32_t code, std::span<std::uint8_t
   if (path_.empty()) return 1;
   std::unique_ptr<DriverDevice> device = port_.Open(path_);
   if (!device) return 1;
-  const bool accepted =
-      device->Control(code, buffer, wantsOutput ? buffer : std::span<std::uint8_t>(), bytesReturned);
+  const bool accepted = device->Control(code, buffer, wantsOutput ? buffer : std::span<std::uint8_t>(), bytesReturned);
   device.reset();
   return accepted ? 0 : 2;
 }

@@ -66,7 +66,6 @@ static_assert(sizeof(kLabelKeys) / sizeof(kLabelKeys[0]) == kLabelKeyCount, "one
 
 constexpr std::size_t kLabelFields = 10;
 
-
 // The first field of a GlobalFont key as a number, -1 when empty or not a
 // number.
 std::int32_t GlobalNumber(ProfileStore& store, const std::u16string& file, const char16_t* key) {

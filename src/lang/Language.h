@@ -25,7 +25,7 @@ struct LABEL_TEXT_DEFINE {
   std::u16string text;  // at most 127 characters; empty or "(null)" hides the label
   std::int32_t colorUp = 0;
   std::int32_t colorDown = 0;
-  std::u16string fontName;  // at most 63 characters
+  std::u16string fontName;    // at most 63 characters
   std::int32_t fontSize = 0;  // points, before scaling to the screen
   std::int32_t left = 0;
   std::int32_t top = 0;

@@ -43,8 +43,7 @@ void WriteLastProfilePath(ProfileStore& store, const std::u16string& programConf
   WriteProfileValue(store, programConfig, kLastProfilePathKey.section, kLastProfilePathKey.key, path);
 }
 
-void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
-                     UserChoices& choices) {
+void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig, UserChoices& choices) {
   if (!folders.FileExists(userConfig)) return;
   choices.language = ReadConfigText(store, userConfig, kDefaultLanguageKey);
   choices.skin = ReadConfigText(store, userConfig, kDefaultSkinKey);

@@ -69,8 +69,7 @@ struct UserChoices {
 
 // Reads both names when the user configuration file exists; otherwise
 // leaves choices as they are.
-void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
-                     UserChoices& choices);
+void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig, UserChoices& choices);
 // Writes both names, creating the user configuration file and its
 // per-user folder when they do not exist yet.
 void SaveUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,

@@ -33,14 +33,30 @@ const std::array<const char*, APPLICATION_FOLDER_PATH::kFieldCount> kApplication
 };
 // clang-format on
 
-std::array<const std::u16string*, APPLICATION_FOLDER_PATH::kFieldCount> APPLICATION_FOLDER_PATH::Fields()
-    const {
-  return {&ExeFileName,       &Unnamed1,           &Unnamed2,         &LanguageFolderName,
-          &SkinFolderName,    &ProgramFilesFolder, &InstallAppTitle,  &InstallIconFileName,
-          &InstallFolderName, &ShortcutFolderName, &AppShortcutName,  &UninstallAppTitle,
-          &UninstallIconFileName, &UninstallShortcutName, &Publisher, &UninstallDisplayName,
-          &ExeFolder,         &InstallPath,        &Unnamed18,        &SystemFolder,
-          &SystemDirectory,   &APPFileName,        &UninstallFileName};
+std::array<const std::u16string*, APPLICATION_FOLDER_PATH::kFieldCount> APPLICATION_FOLDER_PATH::Fields() const {
+  return {&ExeFileName,
+          &Unnamed1,
+          &Unnamed2,
+          &LanguageFolderName,
+          &SkinFolderName,
+          &ProgramFilesFolder,
+          &InstallAppTitle,
+          &InstallIconFileName,
+          &InstallFolderName,
+          &ShortcutFolderName,
+          &AppShortcutName,
+          &UninstallAppTitle,
+          &UninstallIconFileName,
+          &UninstallShortcutName,
+          &Publisher,
+          &UninstallDisplayName,
+          &ExeFolder,
+          &InstallPath,
+          &Unnamed18,
+          &SystemFolder,
+          &SystemDirectory,
+          &APPFileName,
+          &UninstallFileName};
 }
 
 void ReadFolderKey(ProfileStore& store, const std::u16string& file, const std::u16string& section,
@@ -89,8 +105,7 @@ void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u1
   record.ProgramFilesFolder = WithTrailingBackslash(folders.SpecialFolderPath(SpecialFolder::kProgramFiles));
   record.InstallPath = record.ProgramFilesFolder + record.InstallFolderName + u"\\";
   const bool wow64 = folders.IsWow64Process();
-  record.SystemFolder =
-      folders.SpecialFolderPath(wow64 ? SpecialFolder::kSystemX86 : SpecialFolder::kSystem) + u"\\";
+  record.SystemFolder = folders.SpecialFolderPath(wow64 ? SpecialFolder::kSystemX86 : SpecialFolder::kSystem) + u"\\";
   record.SystemDirectory = folders.SystemDirectory() + u"\\";
 }
 

@@ -30,18 +30,14 @@ void SplitIntoLines(std::u16string_view text, std::vector<std::u16string>& lines
 
 std::uint32_t ReadUnit32(const std::uint8_t* p, bool bigEndian) {
   if (bigEndian) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
   }
-  return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) |
-         std::uint32_t{p[0]};
+  return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | std::uint32_t{p[0]};
 }
 
 bool StartsWith(const std::u16string& s, char16_t c) { return !s.empty() && s.front() == c; }
 
-bool IsHeader(const std::u16string& line) {
-  return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
-}
+bool IsHeader(const std::u16string& line) { return line.size() >= 2 && line.front() == u'[' && line.back() == u']'; }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 
 namespace aurivo {
 
-std::u16string ReadProfileValue(ProfileStore& store, const std::u16string& file,
-                                const std::u16string& section, const std::u16string& key) {
+std::u16string ReadProfileValue(ProfileStore& store, const std::u16string& file, const std::u16string& section,
+                                const std::u16string& key) {
   return store.ReadString(file, section, key, u"", kProfileValueChars + 1);
 }
 
@@ -94,8 +94,8 @@ std::size_t ParseDecimalPrefix(std::u16string_view text, int& value) {
   }
   const std::size_t digitsStart = pos;
   std::int64_t magnitude = 0;
-  const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min())
-                                      : std::numeric_limits<int>::max();
+  const std::int64_t limit =
+      negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
   bool overflow = false;
   while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
     magnitude = magnitude * 10 + (text[pos] - u'0');

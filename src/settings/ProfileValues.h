@@ -18,8 +18,8 @@ inline constexpr std::size_t kProfileValueChars = 255;
 // Reads one value; a missing file, section or key gives "". At most 255
 // characters. Callers that keep the value in a narrower field cut it with
 // KeepWidth.
-std::u16string ReadProfileValue(ProfileStore& store, const std::u16string& file,
-                                const std::u16string& section, const std::u16string& key);
+std::u16string ReadProfileValue(ProfileStore& store, const std::u16string& file, const std::u16string& section,
+                                const std::u16string& key);
 
 // Writes one value, creating file, section or key as needed. The profile
 // functions' own result is passed on so a caller may ignore it.

@@ -54,10 +54,10 @@ using L = LabelKey;
 // the captions are put on. The device label takes LabelActive or
 // LabelUnactive by the device state.
 const CaptionRow kTabs[] = {
-    {L::LabelMenu1, Selected::kNever},        {L::LabelMenu2, Selected::kNever},
-    {L::LabelMenu3, Selected::kNever},        {L::LabelPageEQ, Selected::kPage1},
-    {L::LabelPage3D, Selected::kPage5},       {L::LabelPageEffect, Selected::kPage2},
-    {L::LabelPageMic, Selected::kPage3},      {L::LabelPageVirtual7ch1, Selected::kPage4},
+    {L::LabelMenu1, Selected::kNever},   {L::LabelMenu2, Selected::kNever},
+    {L::LabelMenu3, Selected::kNever},   {L::LabelPageEQ, Selected::kPage1},
+    {L::LabelPage3D, Selected::kPage5},  {L::LabelPageEffect, Selected::kPage2},
+    {L::LabelPageMic, Selected::kPage3}, {L::LabelPageVirtual7ch1, Selected::kPage4},
 };
 
 const CaptionRow kAfterTabs[] = {
@@ -235,7 +235,8 @@ void ApplyCaptions(SkinnedWindow& window, const ShownSettings& settings) {
   for (const CaptionRow& row : kAfterTabs) {
     ApplyRow(window, row, settings);
     if (row.record == LabelKey::LabelSX && settings.CurrentPreset >= 1 && settings.CurrentPreset <= 4) {
-      const auto preset = static_cast<std::size_t>(LabelKey::LabelEQS1) + static_cast<std::size_t>(settings.CurrentPreset - 1);
+      const auto preset =
+          static_cast<std::size_t>(LabelKey::LabelEQS1) + static_cast<std::size_t>(settings.CurrentPreset - 1);
       SetLabelCaption(window[MainControl::SXLabel], window.MultiLanguage[static_cast<LabelKey>(preset)].text,
                       window.host);
     } else if (row.record == LabelKey::LabelMicValue) {

@@ -28,7 +28,8 @@ const std::array<TwoStateButton, 9> kTwoStateButtons = {{
     {kMicBoostTag, SkinKey::MicBoostImageUp, SkinKey::MicBoostImageDown, LabelKey::LabelMicBoost},
     {kMicMuteTag, SkinKey::MicMuteImageUp, SkinKey::MicMuteImageDown, LabelKey::LabelMicMute},
     {kVirtualEnableTag, SkinKey::VirtualEnableImageUp, SkinKey::VirtualEnableImageDown, LabelKey::Label7ch1Enable},
-    {kClockwiseTag, SkinKey::VirtualClockwiseUpImage, SkinKey::VirtualClockwiseDownImage, LabelKey::LabelVirtualClockwise},
+    {kClockwiseTag, SkinKey::VirtualClockwiseUpImage, SkinKey::VirtualClockwiseDownImage,
+     LabelKey::LabelVirtualClockwise},
     {kCounterclockwiseTag, SkinKey::VirtualCounterclockwiseUpImage, SkinKey::VirtualCounterclockwiseDownImage,
      LabelKey::LabelVirtualCounterclockwise},
     {kLedTag, SkinKey::LedImageUp, SkinKey::LedImageDown, LabelKey::kCount},
@@ -36,18 +37,16 @@ const std::array<TwoStateButton, 9> kTwoStateButtons = {{
 
 constexpr std::array<SkinKey, 4> kPresetUp = {SkinKey::EQS1ImageUp, SkinKey::EQS2ImageUp, SkinKey::EQS3ImageUp,
                                               SkinKey::EQS4ImageUp};
-constexpr std::array<SkinKey, 4> kPresetDown = {SkinKey::EQS1ImageDown, SkinKey::EQS2ImageDown,
-                                                SkinKey::EQS3ImageDown, SkinKey::EQS4ImageDown};
-constexpr std::array<SkinKey, 5> kEffectUp = {SkinKey::EffectButtonNonImageUp, SkinKey::EffectButtonTheaterImageUp,
-                                              SkinKey::EffectButtonBathroomImageUp,
-                                              SkinKey::EffectButtonLivingroomImageUp,
-                                              SkinKey::EffectButtonStoneGalleryImageUp};
+constexpr std::array<SkinKey, 4> kPresetDown = {SkinKey::EQS1ImageDown, SkinKey::EQS2ImageDown, SkinKey::EQS3ImageDown,
+                                                SkinKey::EQS4ImageDown};
+constexpr std::array<SkinKey, 5> kEffectUp = {
+    SkinKey::EffectButtonNonImageUp, SkinKey::EffectButtonTheaterImageUp, SkinKey::EffectButtonBathroomImageUp,
+    SkinKey::EffectButtonLivingroomImageUp, SkinKey::EffectButtonStoneGalleryImageUp};
 constexpr std::array<SkinKey, 5> kEffectDown = {
     SkinKey::EffectButtonNonImageDown, SkinKey::EffectButtonTheaterImageDown, SkinKey::EffectButtonBathroomImageDown,
     SkinKey::EffectButtonLivingroomImageDown, SkinKey::EffectButtonStoneGalleryImageDown};
 constexpr std::array<SkinKey, 5> kEffectPictures = {SkinKey::EffectPicNonImage, SkinKey::EffectPicTheaterImage,
-                                                    SkinKey::EffectPicBathroomImage,
-                                                    SkinKey::EffectPicLivingroomImage,
+                                                    SkinKey::EffectPicBathroomImage, SkinKey::EffectPicLivingroomImage,
                                                     SkinKey::EffectPicStoneGalleryImage};
 
 // A row of buttons of which one is selected: their Tags follow each

@@ -15,21 +15,21 @@ namespace {
 
 // How a control's entry is chosen.
 enum class Choice {
-  kSingle,        // its one entry (up)
-  kUp,            // momentary button: the Up entry
-  kLed,           // LedOn
-  kEqEnabled,     // EqEnabled
-  kD3Enabled,     // D3Enabled
-  kFbm,           // FbmOn
-  kPreset,        // CurrentPreset == index
-  kEffect,        // CurrentEffect == index
-  kEffectPicture, // the entry of CurrentEffect
-  kMicBoost,      // MicBoostOn
-  kMicMute,       // MicMuteOn
-  kVirtual,       // VirtualEnabled
-  kClockwise,     // RotateClockwise
+  kSingle,            // its one entry (up)
+  kUp,                // momentary button: the Up entry
+  kLed,               // LedOn
+  kEqEnabled,         // EqEnabled
+  kD3Enabled,         // D3Enabled
+  kFbm,               // FbmOn
+  kPreset,            // CurrentPreset == index
+  kEffect,            // CurrentEffect == index
+  kEffectPicture,     // the entry of CurrentEffect
+  kMicBoost,          // MicBoostOn
+  kMicMute,           // MicMuteOn
+  kVirtual,           // VirtualEnabled
+  kClockwise,         // RotateClockwise
   kCounterclockwise,  // RotateCounterclockwise
-  kAlphaMode,     // the Indep entry places it
+  kAlphaMode,         // the Indep entry places it
   kBetaMode,
 };
 
@@ -134,8 +134,7 @@ const SkinnedControl kSkinnedControls[] = {
     {C::MicValueImage, Choice::kSingle, S::MicValueImage, kNoKey, 0, false},
     {C::Back_Virtual7p1Image, Choice::kSingle, S::Back_Virtual7p1Image, kNoKey, 0, false},
     {C::VirtualEnableImage, Choice::kVirtual, S::VirtualEnableImageUp, S::VirtualEnableImageDown, 0, false},
-    {C::VirtualClockwiseImage, Choice::kClockwise, S::VirtualClockwiseUpImage, S::VirtualClockwiseDownImage, 0,
-     false},
+    {C::VirtualClockwiseImage, Choice::kClockwise, S::VirtualClockwiseUpImage, S::VirtualClockwiseDownImage, 0, false},
     {C::VirtualCounterclockwiseImage, Choice::kCounterclockwise, S::VirtualCounterclockwiseUpImage,
      S::VirtualCounterclockwiseDownImage, 0, false},
     {C::VirtualResetImage, Choice::kUp, S::VirtualResetUpImage, S::VirtualResetDownImage, 0, false},
@@ -151,8 +150,7 @@ const SkinnedControl kSkinnedControls[] = {
 };
 
 constexpr std::array<SkinKey, 5> kEffectPictures = {SkinKey::EffectPicNonImage, SkinKey::EffectPicTheaterImage,
-                                                    SkinKey::EffectPicBathroomImage,
-                                                    SkinKey::EffectPicLivingroomImage,
+                                                    SkinKey::EffectPicBathroomImage, SkinKey::EffectPicLivingroomImage,
                                                     SkinKey::EffectPicStoneGalleryImage};
 
 const SkinPictureEntry* Chosen(const SkinnedControl& row, const SkinDescription& skin, const ShownSettings& s) {
@@ -221,8 +219,8 @@ Outcome ApplySkin(SkinnedWindow& window, const ShownSettings& settings) {
     Control& image = window[chosen.control];
     if (Outcome applied = ApplyPictureEntry(window, *chosen.entry, image); !applied.ok()) return applied;
     if (chosen.control == MainControl::D3AlphaImage) {
-      if (Outcome shown = ShowCouplingMode(window, image, window.AlphaMode, SkinKey::D3AlphaDepImage,
-                                           SkinKey::D3AlphaInvImage);
+      if (Outcome shown =
+              ShowCouplingMode(window, image, window.AlphaMode, SkinKey::D3AlphaDepImage, SkinKey::D3AlphaInvImage);
           !shown.ok()) {
         return shown;
       }
@@ -235,8 +233,7 @@ Outcome ApplySkin(SkinnedWindow& window, const ShownSettings& settings) {
     }
   }
 
-  const int regionCut =
-      CLibraryDecimal(ReadConfigText(window.store, window.ProgramConfig(), kRegionCutKey));
+  const int regionCut = CLibraryDecimal(ReadConfigText(window.store, window.ProgramConfig(), kRegionCutKey));
   if (regionCut != 0) return ApplyWindowRegion(window, RegionFilePath(window));
   return {};
 }

@@ -266,8 +266,7 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
       case Special::kBackNotebook:
       case Special::kEffectPanel:
       case Special::kMicPanel:
-      case Special::kVirtualPanel:
-        break;
+      case Special::kVirtualPanel: break;
       case Special::kEQSlider:
         if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
         geometry.EqTrackTop = ShiftSaturating(a, oldTop);

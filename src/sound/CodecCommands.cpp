@@ -109,7 +109,8 @@ std::uint32_t Write3DBlock(HidDevice& device, const D3ParamRecord& params) {
       kCommandDone) {
     return kCommandWriteFailed;
   }
-  return Write(device, kD3Right, static_cast<std::uint8_t>((params.RightAlpha * 16 + (params.RightBeta & 0x0F)) & 0xFF));
+  return Write(device, kD3Right,
+               static_cast<std::uint8_t>((params.RightAlpha * 16 + (params.RightBeta & 0x0F)) & 0xFF));
 }
 
 std::uint32_t Write3DPair(HidDevice& device, std::uint16_t address, std::uint8_t alpha, std::uint8_t beta) {
@@ -159,7 +160,8 @@ std::uint32_t ApplyEqBand(SoundContext& context, int sliderTag) {
   const int band = sliderTag - kFirstBandTag;
   if (band < 0 || band >= kBandCount) return kCommandDone;
   const SkinGeometry& geometry = Geometry(context);
-  const std::uint16_t code = SliderToBandCode(SliderTop(context, sliderTag), geometry.EqTrackTop, geometry.EqTrackLength);
+  const std::uint16_t code =
+      SliderToBandCode(SliderTop(context, sliderTag), geometry.EqTrackTop, geometry.EqTrackLength);
   context.settings.EqRecord.Bands[band] = code;
   ApplyEqEnable(context, context.settings.EqEnabled);
   return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
@@ -230,8 +232,7 @@ namespace {
 
 // Reads the two sliders of one side, then writes the FBM bit and both
 // pairs, left first.
-std::uint32_t Apply3DSide(SoundContext& context, int betaTag, int alphaTag, std::uint8_t& beta,
-                          std::uint8_t& alpha) {
+std::uint32_t Apply3DSide(SoundContext& context, int betaTag, int alphaTag, std::uint8_t& beta, std::uint8_t& alpha) {
   const int trackLength = Geometry(context).EqTrackLength;
   beta = SliderTo3DValue(SliderTop(context, betaTag), trackLength);
   alpha = SliderTo3DValue(SliderTop(context, alphaTag), trackLength);

@@ -9,7 +9,6 @@ namespace aurivo {
 
 namespace {
 
-
 const SkinGeometry& Geometry(const MicContext& context) { return context.window.skin.geometry; }
 
 Outcome ShowButtonState(MicContext& context, int tag, std::uint32_t setting) {

@@ -40,21 +40,21 @@ std::u16string FindCaptureName(MicEndpoint& system, std::uint16_t vendorId, std:
   return name;
 }
 
-std::unique_ptr<CaptureEndpoint> FindMicEndpoint(MicEndpoint& system, std::uint16_t vendorId,
-                                                 std::uint16_t productId) {
+std::unique_ptr<CaptureEndpoint> FindMicEndpoint(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId) {
   const std::u16string name = FindCaptureName(system, vendorId, productId);
   if (name.empty()) return nullptr;
   return system.FindEndpoint(name);
 }
 
-std::uint32_t MixerControlAccess(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId,
-                                 int operation, std::uint32_t& value, std::uint32_t& minimum, std::uint32_t& maximum) {
+std::uint32_t MixerControlAccess(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId, int operation,
+                                 std::uint32_t& value, std::uint32_t& minimum, std::uint32_t& maximum) {
   const std::u16string name = FindCaptureName(system, vendorId, productId);
   if (name.empty() || operation < kMixerReadVolume || operation > kMixerSetBoost) return 0;
   static constexpr MixerControl kControls[] = {MixerControl::kVolume, MixerControl::kMute, MixerControl::kMux};
   const MixerControl control = kControls[operation / 2];
   const bool set = operation % 2 == 1;
-  const bool done = set ? system.MixerWrite(name, control, value) : system.MixerRead(name, control, value, minimum, maximum);
+  const bool done =
+      set ? system.MixerWrite(name, control, value) : system.MixerRead(name, control, value, minimum, maximum);
   return done ? 1 : 0;
 }
 
@@ -100,9 +100,8 @@ bool Microphone::ReadVolume(std::uint16_t vendorId, std::uint16_t productId, std
       return false;
     }
     // A control without a range reads as 0 %.
-    percent = maximum > minimum
-                  ? static_cast<std::uint32_t>(static_cast<double>(value) / (maximum - minimum) * 100.0)
-                  : 0;
+    percent =
+        maximum > minimum ? static_cast<std::uint32_t>(static_cast<double>(value) / (maximum - minimum) * 100.0) : 0;
     return true;
   }
   return WithEndpoint(vendorId, productId,

@@ -25,8 +25,7 @@ std::u16string FindCaptureName(MicEndpoint& system, std::uint16_t vendorId, std:
 
 // The Core Audio endpoint whose friendly name contains the capture name;
 // nullptr when there is no capture name or no such endpoint.
-std::unique_ptr<CaptureEndpoint> FindMicEndpoint(MicEndpoint& system, std::uint16_t vendorId,
-                                                 std::uint16_t productId);
+std::unique_ptr<CaptureEndpoint> FindMicEndpoint(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId);
 
 // Mixer operations on the device's capture line; the multiplexer is the
 // boost switch.
@@ -40,8 +39,8 @@ enum MixerOperation : int {
 };
 // One mixer operation (any other number does nothing). 1 when the control
 // was read or set, 0 otherwise.
-std::uint32_t MixerControlAccess(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId,
-                                 int operation, std::uint32_t& value, std::uint32_t& minimum, std::uint32_t& maximum);
+std::uint32_t MixerControlAccess(MicEndpoint& system, std::uint16_t vendorId, std::uint16_t productId, int operation,
+                                 std::uint32_t& value, std::uint32_t& minimum, std::uint32_t& maximum);
 
 // percent = step x 100 / (stepCount - 1); a count of 0 or 1 reads as 0 %.
 bool ReadEndpointVolume(CaptureEndpoint& endpoint, std::uint32_t& percent);

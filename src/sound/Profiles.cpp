@@ -22,7 +22,8 @@ namespace {
 constexpr std::size_t kEnvironmentChars = 255;
 
 // Speaker keys in speaker order, and the order a save writes them in.
-constexpr std::array<const char16_t*, kSpeakerCount> kSpeakerKeys = {u"L", u"R", u"C", u"SUB", u"LS", u"RS", u"LB", u"RB"};
+constexpr std::array<const char16_t*, kSpeakerCount> kSpeakerKeys = {u"L",  u"R",  u"C",  u"SUB",
+                                                                     u"LS", u"RS", u"LB", u"RB"};
 constexpr std::array<int, kSpeakerCount> kSaveOrder = {2, 0, 4, 6, 7, 5, 3, 1};  // C, L, LS, LB, RB, RS, SUB, R
 
 std::u16string Format(const char* format, auto... values) {
@@ -96,8 +97,7 @@ std::uint32_t ApplyLedSetting(SoundContext& context, Outcome& outcome) {
 std::uint32_t Apply3DSettings(SoundContext& context) {
   SoundSettings& settings = context.settings;
   if (settings.D3Enabled != 1) {
-    std::unique_ptr<HidDevice> device =
-        OpenHidDevice(context.hid, context.device.vendorId, context.device.productId);
+    std::unique_ptr<HidDevice> device = OpenHidDevice(context.hid, context.device.vendorId, context.device.productId);
     if (!device) return kCommandNoDevice;
     if (Write3DBlock(*device, settings.D3Params) != kCommandDone) return kCommandWriteFailed;
     if (SendIdleReport(*device) != 0) return kCommandIdleFailed;

@@ -25,9 +25,9 @@ inline constexpr char16_t kProposedProfileName[] = u"AudioSetting.ini";
 struct ProfileFiles {
   ProfileStore& store;
   Folders& folders;
-  WindowHost& host;                 // the open and save dialogs
-  std::u16string programConfig;     // remembers the last path a dialog chose
-  std::u16string perUserFolder;     // under %APPDATA% and %USERPROFILE%
+  WindowHost& host;              // the open and save dialogs
+  std::u16string programConfig;  // remembers the last path a dialog chose
+  std::u16string perUserFolder;  // under %APPDATA% and %USERPROFILE%
 };
 
 // Where profiles live: %APPDATA% (last profile) and %USERPROFILE% (the

@@ -13,8 +13,8 @@ inline constexpr std::uint16_t kDefaultBandCode = 1024;
 // The current equaliser record: five 12-bit band codes (60 Hz first) and
 // the flags of the EQ control register.
 struct EqPresetRecord {
-  std::array<std::uint16_t, kBandCount> Bands{kDefaultBandCode, kDefaultBandCode, kDefaultBandCode,
-                                              kDefaultBandCode, kDefaultBandCode};
+  std::array<std::uint16_t, kBandCount> Bands{kDefaultBandCode, kDefaultBandCode, kDefaultBandCode, kDefaultBandCode,
+                                              kDefaultBandCode};
   std::uint32_t Bypass = 1;    // 1: the equaliser is off in the codec
   std::uint32_t Flag5 = 1;     // bit 5 of the EQ control register
   std::uint32_t Flag6 = 1;     // bit 6

@@ -28,7 +28,6 @@ constexpr int kOldLayoutNudgedTop = 355;
 
 constexpr std::size_t kAngleOffset = kSpeakerCount;
 
-
 // A place in pixels, truncated toward zero. A value beyond the range of a
 // coordinate (a skin with an absurd radius) holds at the range's end
 // instead of overflowing.

@@ -22,9 +22,8 @@ using SpeakerPolarTable = std::array<SpeakerPolarRecord, kSpeakerCount>;
 // The speaker pictures in speaker order (L, R, C, SUB, LS, RS, LB, RB;
 // Tags 39 to 46), the order of SpeakerPolar and of the layout request.
 inline constexpr std::array<MainControl, kSpeakerCount> kSpeakerPictures = {
-    MainControl::VirtualLImage,  MainControl::VirtualRImage,  MainControl::VirtualCImage,
-    MainControl::VirtualSUBImage, MainControl::VirtualLSImage, MainControl::VirtualRSImage,
-    MainControl::VirtualLBImage, MainControl::VirtualRBImage};
+    MainControl::VirtualLImage,  MainControl::VirtualRImage,  MainControl::VirtualCImage,  MainControl::VirtualSUBImage,
+    MainControl::VirtualLSImage, MainControl::VirtualRSImage, MainControl::VirtualLBImage, MainControl::VirtualRBImage};
 
 // One rotation step: 1 degree, slightly less than pi / 180.
 inline constexpr double kRotationStep = 0.017453277777777776;

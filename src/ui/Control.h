@@ -65,7 +65,7 @@ struct Control {
   FontSpec Font;
   TextAlignment Alignment = TextAlignment::kLeft;
   bool WordWrap = false;
-  bool LeftToRight = false;  // reading order set explicitly to left-to-right
+  bool LeftToRight = false;           // reading order set explicitly to left-to-right
   std::vector<std::u16string> Items;  // list box lines
   bool Checked = false;               // the check box's tick
 

@@ -231,8 +231,7 @@ const LayoutRow kMainRows[] = {
 };
 // clang-format on
 
-static_assert(sizeof(kMainRows) / sizeof(kMainRows[0]) == kMainControlCount,
-              "one layout row per main window control");
+static_assert(sizeof(kMainRows) / sizeof(kMainRows[0]) == kMainControlCount, "one layout row per main window control");
 
 Control MakeControl(const LayoutRow& row) {
   Control control;

@@ -20,7 +20,7 @@ enum ControlTag : int {
   kMinimizeTag = 1,
   kSaveProfileTag = 2,  // Menu1
   kLoadProfileTag = 3,  // Menu2
-  kAboutTag = 4,  // Menu3
+  kAboutTag = 4,        // Menu3
   kEqResetTag = 5,
   kD3ResetTag = 6,
   kEqEnableTag = 7,

@@ -34,9 +34,8 @@ TEST(ClassifyWindowsVersion, NamesTheKnownSystemsAndNothingElse) {
       {{true, kPlatformWindows9x, 4, 90}, 3},  // Me
       {{true, kPlatformNT, 5, 1}, 4},          // XP
       {{true, kPlatformNT, 5, 2}, 0},          // Server 2003 is not listed
-      {{true, kPlatformNT, 6, 0}, 6},
-      {{true, kPlatformNT, 10, 0}, 6},
-      {{true, kPlatformWindows9x, 4, 0}, 0},   // 95
+      {{true, kPlatformNT, 6, 0}, 6},         {{true, kPlatformNT, 10, 0}, 6},
+      {{true, kPlatformWindows9x, 4, 0}, 0},  // 95
       {{true, kPlatformNT, 4, 0}, 0},
   };
   for (const Case& c : cases) {
@@ -63,9 +62,7 @@ class MainWindow : public ::testing::Test {
     codec_.Plug();
   }
 
-  std::u16string Program(std::string_view relative) const {
-    return FromFsPath(dir_.path() / "program" / relative);
-  }
+  std::u16string Program(std::string_view relative) const { return FromFsPath(dir_.path() / "program" / relative); }
   void Start() {
     form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
     const Outcome started = form_->StartUp();

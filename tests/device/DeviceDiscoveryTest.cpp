@@ -80,13 +80,11 @@ TEST_F(Discovery, WildcardsAndLetterCase) {
     std::u16string id;
     bool supported;
   };
-  for (const Case& c : {Case{u"USB\\VID_0A1B&PID_00C2&REV_0100&MI_00", true},
-                        Case{u"usb\\vid_0a1b&pid_00ff&rev_0100&mi_00", true},
-                        Case{u"USB\\VID_0A1B&PID_01C2&REV_0100&MI_00", false},
-                        Case{u"USB\\VID_0A1B&PID_00C2&REV_0101&MI_00", false},
-                        Case{u"USB\\VID_1234&PID_5678&REV_ABCD&MI_01", true},
-                        Case{u"USB\\VID_0A1B&PID_00C2&REV_0100&MI_0", false},
-                        Case{u"", false}}) {
+  for (const Case& c :
+       {Case{u"USB\\VID_0A1B&PID_00C2&REV_0100&MI_00", true}, Case{u"usb\\vid_0a1b&pid_00ff&rev_0100&mi_00", true},
+        Case{u"USB\\VID_0A1B&PID_01C2&REV_0100&MI_00", false}, Case{u"USB\\VID_0A1B&PID_00C2&REV_0101&MI_00", false},
+        Case{u"USB\\VID_1234&PID_5678&REV_ABCD&MI_01", true}, Case{u"USB\\VID_0A1B&PID_00C2&REV_0100&MI_0", false},
+        Case{u"", false}}) {
     EXPECT_EQ(IsSupportedHardwareId(*list, c.id), c.supported) << ToUtf8(c.id);
   }
 }

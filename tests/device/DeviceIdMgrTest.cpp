@@ -150,15 +150,31 @@ TEST_F(DeviceList, AcceptsOnlyEntriesThatDecryptToTheirPattern) {
   const std::string family = "USB\\VID_0A1B&PID_00CX&REV_XXXX&MI_00";
   const std::string signedLower = Sign("usb\\vid_0a1b&pid_00c3&rev_0100&mi_00");
   const std::string lowerSignature = signedLower.substr(signedLower.find(',') + 1);
-  const std::string text = "[Install]\r\nInstallAppTitle=Aurivo\r\n[USB_VID_PID]\r\n"
-                           "Device1=" + Sign(good) + "\r\n"
-                           "CaseDiffers=USB\\VID_0A1B&PID_00C3&REV_0100&MI_00," + lowerSignature + "\r\n"
-                           "NoComma=" + good + "\r\n"
-                           "BadLength=" + good + ",QUJD\r\n"
-                           "BadChar=" + good + ",QU!D\r\n"
-                           "TooLong=" + good + "," + std::string(1368, 'A') + "\r\n"
-                           "Tab=" + good + "\t," + Sign(good).substr(good.size() + 1) + "\r\n"
-                           "Family =   " + family + "  ,  " + Sign(family).substr(family.size() + 1) + "  \r\n";
+  const std::string text =
+      "[Install]\r\nInstallAppTitle=Aurivo\r\n[USB_VID_PID]\r\n"
+      "Device1=" +
+      Sign(good) +
+      "\r\n"
+      "CaseDiffers=USB\\VID_0A1B&PID_00C3&REV_0100&MI_00," +
+      lowerSignature +
+      "\r\n"
+      "NoComma=" +
+      good +
+      "\r\n"
+      "BadLength=" +
+      good +
+      ",QUJD\r\n"
+      "BadChar=" +
+      good +
+      ",QU!D\r\n"
+      "TooLong=" +
+      good + "," + std::string(1368, 'A') +
+      "\r\n"
+      "Tab=" +
+      good + "\t," + Sign(good).substr(good.size() + 1) +
+      "\r\n"
+      "Family =   " +
+      family + "  ,  " + Sign(family).substr(family.size() + 1) + "  \r\n";
   CDeviceIdMgr list(*cipher_, BuildDeviceListKey());
   EXPECT_EQ(Load(text, list), kDeviceListLoaded);
   EXPECT_EQ(Patterns(list), (std::vector<std::string>{good, family}));

@@ -95,14 +95,10 @@ struct FaultCase {
 
 TEST_F(HidChannel, EveryResultCode) {
   const std::vector<FaultCase> cases = {
-      {"no output length", 0, 5, 0, 0, 1, 1, 1, 1, 1},
-      {"output of 4 bytes", 4, 5, 0, 0, 1, 1, 2, 2, 1},
-      {"first report refused", 5, 5, 1, 0, 2, 2, 3, 3, 2},
-      {"second report refused", 5, 5, 2, 0, 3, 0, 0, 0, 0},
-      {"no input length", 5, 0, 0, 0, 0, 3, 0, 4, 0},
-      {"input of 2 bytes", 5, 2, 0, 0, 0, 3, 0, 5, 0},
-      {"input of 4 bytes", 5, 4, 0, 0, 0, 0, 0, 5, 0},
-      {"input not delivered", 5, 5, 0, 1, 0, 4, 0, 6, 0},
+      {"no output length", 0, 5, 0, 0, 1, 1, 1, 1, 1},     {"output of 4 bytes", 4, 5, 0, 0, 1, 1, 2, 2, 1},
+      {"first report refused", 5, 5, 1, 0, 2, 2, 3, 3, 2}, {"second report refused", 5, 5, 2, 0, 3, 0, 0, 0, 0},
+      {"no input length", 5, 0, 0, 0, 0, 3, 0, 4, 0},      {"input of 2 bytes", 5, 2, 0, 0, 0, 3, 0, 5, 0},
+      {"input of 4 bytes", 5, 4, 0, 0, 0, 0, 0, 5, 0},     {"input not delivered", 5, 5, 0, 1, 0, 4, 0, 6, 0},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -74,8 +74,8 @@ std::wstring WithSlash(std::wstring folder) {
 std::wstring NewWorkFolder(const wchar_t* prefix) {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
-  return WithSlash(temp) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
-         std::to_wstring(GetTickCount64()) + L"\\";
+  return WithSlash(temp) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
+         L"\\";
 }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -118,8 +118,11 @@ class Checks {
 class Session {
  public:
   Session(std::wstring exe, std::wstring work, std::wstring skin)
-      : exe_(std::move(exe)), work_(std::move(work)), skin_(std::move(skin)),
-        programFolder_(FolderOf(exe_)), skinFolder_(programFolder_ + L"Skins\\" + skin_ + L"\\"),
+      : exe_(std::move(exe)),
+        work_(std::move(work)),
+        skin_(std::move(skin)),
+        programFolder_(FolderOf(exe_)),
+        skinFolder_(programFolder_ + L"Skins\\" + skin_ + L"\\"),
         pictures_(skinFolder_) {}
 
   const std::wstring& work() const { return work_; }
@@ -164,8 +167,7 @@ class Session {
         },
         kStartTimeoutMs);
     if (!checks.Expect(found && window_ != nullptr, "main window \"AurivoApp\" appears within 20 s")) return false;
-    const bool looping = WaitFor(
-        [&] { return !ReadLines(wireLog()).empty() || !process_.Running(); }, kStartTimeoutMs);
+    const bool looping = WaitFor([&] { return !ReadLines(wireLog()).empty() || !process_.Running(); }, kStartTimeoutMs);
     return checks.Expect(looping && process_.Running(), "program reaches its message loop (wire log written)");
   }
 
@@ -252,7 +254,8 @@ POINT Centre(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rec
 // The page tabs on screen: the EQ tab's place comes from the English
 // language file; the others follow it, split by separator lines.
 std::vector<RECT> PageTabs(Session& session, const Capture& capture) {
-  const std::wstring eq = ProfileValue(session.programFolder() + L"Languages\\English\\Language.ini", L"Main", L"LabelPageEQ");
+  const std::wstring eq =
+      ProfileValue(session.programFolder() + L"Languages\\English\\Language.ini", L"Main", L"LabelPageEQ");
   // text, colour, colour, font, size, left, top
   std::vector<std::wstring> fields;
   std::size_t start = 0;
@@ -276,8 +279,7 @@ std::vector<RECT> PageTabs(Session& session, const Capture& capture) {
 bool ClickAndWait(Checks& checks, Session& session, POINT clientPoint, const std::function<bool(const Capture&)>& shown,
                   const std::string& what) {
   Mouse mouse(session.window());
-  if (!checks.Expect(mouse.Click(session.client().ToScreen(clientPoint.x, clientPoint.y)),
-                     "mouse reaches " + what)) {
+  if (!checks.Expect(mouse.Click(session.client().ToScreen(clientPoint.x, clientPoint.y)), "mouse reaches " + what)) {
     return false;
   }
   return checks.Expect(WaitFor([&] { return shown(session.client().Grab()); }, kStepTimeoutMs), what);
@@ -302,8 +304,9 @@ bool WireLogHas(Session& session, const std::vector<std::string>& block) {
 // The equaliser's band write: the 12-bit code's low byte to register
 // 0x122, its high nibble to 0x123, then the idle report.
 std::vector<std::string> Band300Write(const char* low, const char* high) {
-  return {"hid out 00 60 22 01 10", std::string("hid out 00 60 ") + low + " 01 20", "hid out 00 60 23 01 10",
-          std::string("hid out 00 60 ") + high + " 01 20", "hid out 00 00 00 00 00", "hid close"};
+  return {"hid out 00 60 22 01 10", std::string("hid out 00 60 ") + low + " 01 20",
+          "hid out 00 60 23 01 10", std::string("hid out 00 60 ") + high + " 01 20",
+          "hid out 00 00 00 00 00", "hid close"};
 }
 
 // A second copy started while the first runs in the tray, with the same
@@ -314,9 +317,9 @@ void StartSecondCopy(Checks& checks, Session& session) {
   DeleteFileW(secondWire.c_str());
   AurivoProcess second;
   const std::wstring appData = session.appData();
-  if (!checks.Expect(second.Start(session.exe(), secondWire, appData.substr(0, appData.size() - 1),
-                                  session.work() + L"user"),
-                     "second copy started: " + second.error())) {
+  if (!checks.Expect(
+          second.Start(session.exe(), secondWire, appData.substr(0, appData.size() - 1), session.work() + L"user"),
+          "second copy started: " + second.error())) {
     return;
   }
   const DWORD code = second.WaitExit(kExitTimeoutMs);
@@ -381,11 +384,13 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   const RECT effectTab = tabs[1];
 
   // Effect page and back.
-  ClickAndWait(checks, session, Centre(effectTab), [&](const Capture& c) { return ButtonShows(c, theaterUp); },
-               "Effect page shown after a click on its tab");
-  ClickAndWait(checks, session, Centre(eqTab),
-               [&](const Capture& c) { return ButtonShows(c, eqEnUp) && !ButtonShows(c, theaterUp); },
-               "EQ page shown again after a click on its tab");
+  ClickAndWait(
+      checks, session, Centre(effectTab), [&](const Capture& c) { return ButtonShows(c, theaterUp); },
+      "Effect page shown after a click on its tab");
+  ClickAndWait(
+      checks, session, Centre(eqTab),
+      [&](const Capture& c) { return ButtonShows(c, eqEnUp) && !ButtonShows(c, theaterUp); },
+      "EQ page shown again after a click on its tab");
 
   // EQ-EN: the control register's processing bit cleared.
   const std::vector<std::string> eqEnable = {"hid open",
@@ -395,9 +400,10 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
                                              "hid out 00 60 64 01 20",
                                              "hid out 00 00 00 00 00",
                                              "hid close"};
-  ClickAndWait(checks, session, Centre(eqEnDown.place),
-               [&](const Capture& c) { return ButtonShows(c, eqEnDown) && !ButtonShows(c, eqEnUp); },
-               "EQ-EN shows its Down picture after the click");
+  ClickAndWait(
+      checks, session, Centre(eqEnDown.place),
+      [&](const Capture& c) { return ButtonShows(c, eqEnDown) && !ButtonShows(c, eqEnUp); },
+      "EQ-EN shows its Down picture after the click");
   checks.Expect(WaitFor([&] { return WireLogHas(session, eqEnable); }, kStepTimeoutMs),
                 "EQ-EN writes 0x64 to the control register 0x129");
 
@@ -411,25 +417,25 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   const Step steps[] = {{-10, "00", "06"}, {-20, "01", "08"}, {-30, "ff", "09"}, {-40, "00", "0c"}};
   Mouse mouse(session.window());
   const POINT grip = Centre(knob.place);
-  bool dragged = checks.Expect(mouse.MoveTo(session.client().ToScreen(grip.x, grip.y)) &&
-                                   mouse.Press(session.client().ToScreen(grip.x, grip.y)),
-                               "mouse pressed on the 300 Hz knob");
+  bool dragged = checks.Expect(
+      mouse.MoveTo(session.client().ToScreen(grip.x, grip.y)) && mouse.Press(session.client().ToScreen(grip.x, grip.y)),
+      "mouse pressed on the 300 Hz knob");
   for (const Step& step : steps) {
     if (!dragged) break;
     const std::string where = "300 Hz knob moved " + std::to_string(-step.dy) + " px up";
-    dragged = checks.Expect(mouse.MoveTo(session.client().ToScreen(grip.x, grip.y + step.dy)), "mouse: " + where) &&
-              checks.Expect(WaitFor(
-                                [&] {
-                                  return MatchPicture(session.client().Grab(), *knob.picture, knob.place.left,
-                                                      knob.place.top + step.dy)
-                                      .All();
-                                },
-                                kStepTimeoutMs),
-                            where + ": knob drawn at top " + std::to_string(knob.place.top + step.dy)) &&
-              checks.Expect(WaitFor([&] { return WireLogHas(session, Band300Write(step.low, step.high)); },
-                                    kStepTimeoutMs),
-                            where + ": band code 0x" + std::string(step.high + 1) + step.low +
-                                " written to registers 0x122/0x123");
+    dragged =
+        checks.Expect(mouse.MoveTo(session.client().ToScreen(grip.x, grip.y + step.dy)), "mouse: " + where) &&
+        checks.Expect(WaitFor(
+                          [&] {
+                            return MatchPicture(session.client().Grab(), *knob.picture, knob.place.left,
+                                                knob.place.top + step.dy)
+                                .All();
+                          },
+                          kStepTimeoutMs),
+                      where + ": knob drawn at top " + std::to_string(knob.place.top + step.dy)) &&
+        checks.Expect(
+            WaitFor([&] { return WireLogHas(session, Band300Write(step.low, step.high)); }, kStepTimeoutMs),
+            where + ": band code 0x" + std::string(step.high + 1) + step.low + " written to registers 0x122/0x123");
   }
   const POINT dropped{grip.x, grip.y - 40};
   checks.Expect(mouse.Release(session.client().ToScreen(dropped.x, dropped.y)), "mouse released");
@@ -445,13 +451,14 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   checks.Expect(session.BackgroundShown(eqPage), "background picture intact");
 
   // Effect page: Theater.
-  ClickAndWait(checks, session, Centre(effectTab), [&](const Capture& c) { return ButtonShows(c, theaterUp); },
-               "Effect page shown for the room effect");
-  ClickAndWait(checks, session, Centre(theaterDown.place),
-               [&](const Capture& c) { return ButtonShows(c, theaterDown) && !ButtonShows(c, theaterUp); },
-               "Theater shows its Down picture after the click");
-  checks.Expect(WaitFor([&] { return WireLogHas(session, {"drv 002230F0 00 00 00 00 01 00 00 00"}); },
-                        kStepTimeoutMs),
+  ClickAndWait(
+      checks, session, Centre(effectTab), [&](const Capture& c) { return ButtonShows(c, theaterUp); },
+      "Effect page shown for the room effect");
+  ClickAndWait(
+      checks, session, Centre(theaterDown.place),
+      [&](const Capture& c) { return ButtonShows(c, theaterDown) && !ButtonShows(c, theaterUp); },
+      "Theater shows its Down picture after the click");
+  checks.Expect(WaitFor([&] { return WireLogHas(session, {"drv 002230F0 00 00 00 00 01 00 00 00"}); }, kStepTimeoutMs),
                 "Theater sends the room effect request to the driver");
   const Capture effectPage = session.client().Grab();
   checks.Expect(MatchPicture(effectPage, *theaterPicture.picture, theaterPicture.place.left, theaterPicture.place.top)

@@ -80,8 +80,8 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
   return result;
@@ -254,10 +254,9 @@ bool SavePng(const Capture& capture, const std::wstring& path) {
     std::vector<std::uint32_t> pixels(capture.pixels);
     for (std::uint32_t& pixel : pixels) pixel |= 0xFF000000u;
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (found && Gdiplus::DllExports::GdipCreateBitmapFromScan0(capture.width, capture.height, capture.width * 4,
-                                                                 PixelFormat32bppARGB,
-                                                                 reinterpret_cast<BYTE*>(pixels.data()),
-                                                                 &bitmap) == Gdiplus::Ok) {
+    if (found && Gdiplus::DllExports::GdipCreateBitmapFromScan0(
+                     capture.width, capture.height, capture.width * 4, PixelFormat32bppARGB,
+                     reinterpret_cast<BYTE*>(pixels.data()), &bitmap) == Gdiplus::Ok) {
       saved = Gdiplus::DllExports::GdipSaveImageToFile(bitmap, path.c_str(), &png, nullptr) == Gdiplus::Ok;
       Gdiplus::DllExports::GdipDisposeImage(bitmap);
     }
@@ -315,9 +314,8 @@ bool AurivoProcess::Start(const std::wstring& exe, const std::wstring& wireLog, 
   }
   variables.push_back(L"APPDATA=" + appData);
   variables.push_back(L"USERPROFILE=" + userProfile);
-  std::sort(variables.begin(), variables.end(), [](const std::wstring& a, const std::wstring& b) {
-    return _wcsicmp(a.c_str(), b.c_str()) < 0;
-  });
+  std::sort(variables.begin(), variables.end(),
+            [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
   std::wstring environment;
   for (const std::wstring& variable : variables) {
     environment += variable;
@@ -404,8 +402,8 @@ ClientArea ClientAreaOf(HWND window) {
   return area;
 }
 
-std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight,
-                               int fromX, std::size_t tabCount) {
+std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight, int fromX,
+                               std::size_t tabCount) {
   const std::uint32_t shadow = [] {
     const COLORREF color = GetSysColor(COLOR_BTNSHADOW);
     return (std::uint32_t{GetRValue(color)} << 16) | (std::uint32_t{GetGValue(color)} << 8) | GetBValue(color);

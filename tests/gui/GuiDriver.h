@@ -184,7 +184,7 @@ ClientArea ClientAreaOf(HWND window);
 // separator lines (the button-shadow colour over the row's whole height),
 // starting at fromX. Each tab is the box of its drawn text, in client
 // coordinates, left to right; at most tabCount of them.
-std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight,
-                               int fromX, std::size_t tabCount);
+std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight, int fromX,
+                               std::size_t tabCount);
 
 }  // namespace aurivo::gui

@@ -46,8 +46,8 @@ constexpr DWORD kProgramTimeLimitMs = 20000;
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
@@ -101,8 +101,8 @@ class RegKey {
     wchar_t buffer[2048] = {};
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
     DWORD type = 0;
-    if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-                               ERROR_SUCCESS ||
+    if (key_ == nullptr ||
+        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
         type != REG_SZ) {
       return std::nullopt;
     }
@@ -112,8 +112,8 @@ class RegKey {
     DWORD value = 0;
     DWORD size = sizeof(value);
     DWORD type = 0;
-    if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                               ERROR_SUCCESS ||
+    if (key_ == nullptr ||
+        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD) {
       return std::nullopt;
     }
@@ -379,8 +379,8 @@ class InstallCheck {
         layout_(Layout::FromConfig((fs::path(dataDir_) / kConfigFileName).wstring())) {}
 
   int Run() {
-    if (!report_.Expect(!layout_.appTitle.empty() && !layout_.installFolderName.empty() &&
-                            !layout_.appFile.empty() && !layout_.uninstallFile.empty(),
+    if (!report_.Expect(!layout_.appTitle.empty() && !layout_.installFolderName.empty() && !layout_.appFile.empty() &&
+                            !layout_.uninstallFile.empty(),
                         "the configuration names the installation")) {
       return 1;
     }
@@ -402,8 +402,9 @@ class InstallCheck {
   bool FreshInstall() {
     report_.Step("fresh silent install");
     std::error_code error;
-    report_.Expect(!fs::exists(layout_.installPath, error) && !RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).exists(),
-                   "nothing installed before");
+    report_.Expect(
+        !fs::exists(layout_.installPath, error) && !RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).exists(),
+        "nothing installed before");
     if (!report_.ExpectEqual(RunSetup(L"/S"), DWORD{0}, "setup /S exit status")) return false;
     ExpectInstalled(false);
 
@@ -491,9 +492,9 @@ class InstallCheck {
     RunUninstaller();
 
     Tree left = ReadTree(layout_.installPath);
-    report_.Expect(left.size() == 1 && left.count(userSkin.lexically_relative(layout_.installPath).wstring()) == 1,
-                   "every installed file removed; only the file the user added stays (" +
-                       std::to_string(left.size()) + " left)");
+    report_.Expect(
+        left.size() == 1 && left.count(userSkin.lexically_relative(layout_.installPath).wstring()) == 1,
+        "every installed file removed; only the file the user added stays (" + std::to_string(left.size()) + " left)");
     std::error_code error;
     report_.Expect(!fs::exists(layout_.installPath / L"Languages", error), "emptied folders removed");
     report_.Expect(!fs::exists(layout_.startMenuFolder, error), "Start-menu folder removed");

@@ -19,7 +19,7 @@ TEST(UdevNames, HidIdsComeFromTheKernelPathAlone) {
       // The nearest HID device above the node wins.
       {"/devices/0003:1111:2222.0001/x/0003:3333:4444.0002/hidraw/hidraw1", {{0x3333, 0x4444}}},
       {"/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.3/hidraw/hidraw0", std::nullopt},
-      {"/devices/x/0003:0A1B:00C2/hidraw/hidraw0", std::nullopt},      // no instance
+      {"/devices/x/0003:0A1B:00C2/hidraw/hidraw0", std::nullopt},       // no instance
       {"/devices/x/0003:0A1B:00G2.0001/hidraw/hidraw0", std::nullopt},  // not hexadecimal
       {"/devices/x/0003:0A1B:00C2.00z1/hidraw/hidraw0", std::nullopt},
       {"", std::nullopt},

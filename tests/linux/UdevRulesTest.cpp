@@ -58,8 +58,7 @@ TEST_F(UdevRules, OneRulePerDistinctDeviceInListOrderWithGlobs) {
       // Lower-case markers and digits, as the case-blind match accepts.
       Entry("D", u"usb\\vid_0a1b&pid_abxx&rev_0100&mi_00") +
       // Names no USB device.
-      Entry("E", u"HDAUDIO\\FUNC_01&VEN_10EC&DEV_0887") +
-      Entry("F", u"USB\\VID_0A1B&PID_00G1&REV_0100&MI_00") +
+      Entry("E", u"HDAUDIO\\FUNC_01&VEN_10EC&DEV_0887") + Entry("F", u"USB\\VID_0A1B&PID_00G1&REV_0100&MI_00") +
       // Signed with another key's text: dropped by the list itself.
       "G=USB\\VID_1234&PID_5678&REV_0100&MI_00,ELL4XYdY05oLbvN6PwCFS8MWwv7d2ES7RPcT/nX7FLZ0ADD6BlkbEg==\n";
   const Outcome outcome = Run({u"udev-rules", dir_.Write("AudioConfig.cfg", list)});

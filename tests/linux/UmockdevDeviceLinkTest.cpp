@@ -279,7 +279,8 @@ class LinuxProgram {
                  FromFsPath(root / "userprofile")),
         loggedBus_(bus_, devices.codec),
         form_(SystemServices{*store_, folders_, *cipher_, *pictures_, host_, monitor_},
-              DeviceServices{loggedBus_, *devices.driverPort, audio_, *devices.mic, *devices.waveIn, *devices.listen}) {}
+              DeviceServices{loggedBus_, *devices.driverPort, audio_, *devices.mic, *devices.waveIn, *devices.listen}) {
+  }
 
   void Start() {
     ASSERT_TRUE(form_.StartUp().ok());
@@ -293,11 +294,9 @@ class LinuxProgram {
     pollfd waiting{monitor_.fd(), POLLIN, 0};
     ASSERT_GE(waiting.fd, 0);
     while (::poll(&waiting, 1, 100) > 0) {
-      pump_.DispatchPending([this](std::uint32_t event, const DeviceBroadcast& broadcast) {
-                              form_.OnDeviceChange(event, broadcast);
-                            },
-                            [this] { return Sought(); },
-                            [this](const std::string& text) { notices.push_back(text); });
+      pump_.DispatchPending(
+          [this](std::uint32_t event, const DeviceBroadcast& broadcast) { form_.OnDeviceChange(event, broadcast); },
+          [this] { return Sought(); }, [this](const std::string& text) { notices.push_back(text); });
     }
   }
 
@@ -562,15 +561,19 @@ TEST_F(UmockdevDeviceLink, MonitorEventsBecomeTheWindowsBroadcasts) {
     while (::poll(&waiting, 1, 100) > 0) {
       monitor.DispatchPending([&](std::uint32_t event, const DeviceBroadcast& broadcast) {
         ASSERT_EQ(broadcast.deviceType, kDeviceTypeInterface);
-        notices.push_back((event == kDeviceArrival ? "arrival " : event == kDeviceRemoveComplete ? "removal " : "?") +
+        notices.push_back((event == kDeviceArrival          ? "arrival "
+                           : event == kDeviceRemoveComplete ? "removal "
+                                                            : "?") +
                           ToUtf8(broadcast.classGuid) + " " + ToUtf8(broadcast.devicePath));
       });
     }
   };
   // The notice of the current HID node.
-  auto hid = [&] { return "{4d1e55b2-f16f-11cf-88cb-001111000030} HID#VID_0A1B&PID_00C2#" + bed_.HidSysPath().substr(4); };
-  const std::string audio = "{6994ad04-93ef-11d0-a3cc-00a0c9223196} USB#VID_0A1B&PID_00C2&MI_00#" +
-                            std::string(kSoundCard).substr(4);
+  auto hid = [&] {
+    return "{4d1e55b2-f16f-11cf-88cb-001111000030} HID#VID_0A1B&PID_00C2#" + bed_.HidSysPath().substr(4);
+  };
+  const std::string audio =
+      "{6994ad04-93ef-11d0-a3cc-00a0c9223196} USB#VID_0A1B&PID_00C2&MI_00#" + std::string(kSoundCard).substr(4);
 
   // HID node first: announced again after its sound card.
   bed_.AddUsbDevice();

@@ -88,12 +88,15 @@ std::vector<TableCase> Cases() {
        {Read(u"Main", u"k3", u"a=", 3), Read(u"Main", u"k3", u"a=b", 4), Read(u"Main", u"k3", u"", 1),
         Read(u"Main", u"k1", u"v", 2)}},
       {"missing_file_reads_as_default", std::nullopt, {Read(u"Main", u"k1", kDefault)}},
-      {"lf_and_cr_line_ends", std::string("[A]\nk=1\n[B]\rk=2\rj=3\r"),
+      {"lf_and_cr_line_ends",
+       std::string("[A]\nk=1\n[B]\rk=2\rj=3\r"),
        {Read(u"A", u"k", u"1"), Read(u"B", u"k", u"2"), Read(u"B", u"j", u"3")}},
-      {"utf8_with_mark", std::string("\xEF\xBB\xBF[Caf\xC3\xA9]\r\nname=na\xC3\xAFve\r\n"),
+      {"utf8_with_mark",
+       std::string("\xEF\xBB\xBF[Caf\xC3\xA9]\r\nname=na\xC3\xAFve\r\n"),
        // Letter case differs in ASCII only: Wine folds ASCII letters alone.
        {Read(u"CAF\u00E9", u"NAME", u"na\u00EFve")}},
-      {"utf16le_with_mark", Utf16Le(u"[\u042F\u0437\u044B\u043A]\r\nname=\u0420\u0443\u0441\u0441\u043A\u0438\u0439\r\n"),
+      {"utf16le_with_mark",
+       Utf16Le(u"[\u042F\u0437\u044B\u043A]\r\nname=\u0420\u0443\u0441\u0441\u043A\u0438\u0439\r\n"),
        {Read(u"\u042F\u0437\u044B\u043A", u"name", u"\u0420\u0443\u0441\u0441\u043A\u0438\u0439")}},
       {"write_creates_the_file",
        std::nullopt,
@@ -138,7 +141,9 @@ TEST_P(ProfileStoreTable, AgreesWithTheWindowsRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileStoreTable, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<TableCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<TableCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(ProfileStore, WriteIntoAMissingFolderFails) {
   test::TempDir dir;

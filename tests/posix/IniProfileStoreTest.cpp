@@ -45,10 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"add_section_at_end", "[A]\r\nx=1", u"B", u"k", u"v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
         WriteCase{"add_key_to_last_section_without_line_end", "[A]\nx=1", u"A", u"k", u"v", "[A]\nx=1\nk=v\n"},
         WriteCase{"empty_file", "", u"A", u"k", u"v", "[A]\r\nk=v\r\n"},
-        WriteCase{"utf8_mark_kept", "\xEF\xBB\xBF[A]\nx=1\n", u"A", u"x", u"\u00E9",
-                  "\xEF\xBB\xBF[A]\nx=\xC3\xA9\n"},
-        WriteCase{"undecodable_bytes_kept", "[A]\nold=\xE9t\xE9\nx=1\n", u"A", u"x", u"2",
-                  "[A]\nold=\xE9t\xE9\nx=2\n"},
+        WriteCase{"utf8_mark_kept", "\xEF\xBB\xBF[A]\nx=1\n", u"A", u"x", u"\u00E9", "\xEF\xBB\xBF[A]\nx=\xC3\xA9\n"},
+        WriteCase{"undecodable_bytes_kept", "[A]\nold=\xE9t\xE9\nx=1\n", u"A", u"x", u"2", "[A]\nold=\xE9t\xE9\nx=2\n"},
         WriteCase{"utf16_kept", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0", 12), u"A", u"k", u"v",
                   std::string("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22)}),
     [](const ::testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });

@@ -116,9 +116,8 @@ TEST_F(Configuration, KeysAreCutToTheirWidthAndConvertedAsDescribed) {
   };
   for (const Case& c : {Case{"0", true, 0, 0}, Case{"1", true, 1, 1}, Case{"7", true, 7, 7}, Case{"", false, 0, 0},
                         Case{"yes", false, 0, 0}, Case{"2x", false, 0, 2}}) {
-    const std::u16string file =
-        dir_.Write("region.cfg", std::string("[Skin]\r\nRegionCut=") + c.value + "\r\n[Version]\r\nOldVersion=" +
-                                     c.value + "\r\n");
+    const std::u16string file = dir_.Write("region.cfg", std::string("[Skin]\r\nRegionCut=") + c.value +
+                                                             "\r\n[Version]\r\nOldVersion=" + c.value + "\r\n");
     int value = -1;
     EXPECT_EQ(ReadConfigIntStrict(*store_, file, kRegionCutKey, value), c.strictOk) << c.value;
     if (c.strictOk) {

@@ -92,18 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"header_with_comment_is_not_a_header", "[A]\n[Main] ; note\nk=v\n", kIniLoaded, kIniSingleByte,
                  "[A]{k=v}"},
         LoadCase{"blanks_inside_brackets_kept", "[ Main ]\nk=v\n", kIniLoaded, kIniSingleByte, "[ Main ]{k=v}"},
-        LoadCase{"blanks_around_equals_kept", "[A]\nKey = Value\n", kIniLoaded, kIniSingleByte,
-                 "[A]{Key = Value}"},
+        LoadCase{"blanks_around_equals_kept", "[A]\nKey = Value\n", kIniLoaded, kIniSingleByte, "[A]{Key = Value}"},
         LoadCase{"equals_rules", "[A]\n=x\nKey=\nKey2=a=b\nnoequals\n", kIniLoaded, kIniSingleByte,
                  "[A]{Key=|Key2=a=b}"},
-        LoadCase{"comments_and_preamble", "pre=1\n;c=2\n[A]\n  ;x=3\n#h=4\n", kIniLoaded, kIniSingleByte,
-                 "[A]{#h=4}"},
+        LoadCase{"comments_and_preamble", "pre=1\n;c=2\n[A]\n  ;x=3\n#h=4\n", kIniLoaded, kIniSingleByte, "[A]{#h=4}"},
         LoadCase{"tabs_are_not_trimmed", "[A]\n\tk=v\t\n", kIniLoaded, kIniSingleByte, "[A]{\tk=v\t}"},
         LoadCase{"empty_name_header", "[]\nk=v\n", kIniLoaded, kIniSingleByte, "[]{k=v}"},
         LoadCase{"duplicates_all_kept", "[A]\nk=1\nk=2\n[A]\nk=3\n", kIniLoaded, kIniSingleByte,
                  "[A]{k=1|k=2}[A]{k=3}"},
-        LoadCase{"utf8_two_byte", "\xEF\xBB\xBF[A]\nk=caf\xC3\xA9\n", kIniLoaded, kIniUtf8,
-                 "[A]{k=caf\xC3\xA9}"},
+        LoadCase{"utf8_two_byte", "\xEF\xBB\xBF[A]\nk=caf\xC3\xA9\n", kIniLoaded, kIniUtf8, "[A]{k=caf\xC3\xA9}"},
         LoadCase{"utf8_four_byte_fails", "\xEF\xBB\xBF[A]\nk=\xF0\x9F\x98\x80\n", kIniCannotDecode, kIniUtf8, ""},
         LoadCase{"utf8_bad_continuation_fails", "\xEF\xBB\xBF[A]\nk=\xC3\x41\n", kIniCannotDecode, kIniUtf8, ""},
         LoadCase{"utf8_cut_short_fails", "\xEF\xBB\xBF[A]\nk=\xE2\x82", kIniCannotDecode, kIniUtf8, ""},
@@ -112,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"utf16le", Utf16Le(u"[A]\r\nk=\u00E9\r\n"), kIniLoaded, kIniUtf16Le, "[A]{k=\xC3\xA9}"},
         LoadCase{"utf16le_odd_byte_ignored", Utf16Le(u"[A]\nk=v") + "x", kIniLoaded, kIniUtf16Le, "[A]{k=v}"},
         LoadCase{"utf16be", Utf16Be(u"[A]\nk=\u00E9\n"), kIniLoaded, kIniUtf16Be, "[A]{k=\xC3\xA9}"},
-        LoadCase{"utf16le_with_nul_first_reads_as_utf32", Utf16Le(std::u16string(u"\0[A]\nk=v\n", 9)),
-                 kIniCannotDecode, kIniUtf32Le, ""},
+        LoadCase{"utf16le_with_nul_first_reads_as_utf32", Utf16Le(std::u16string(u"\0[A]\nk=v\n", 9)), kIniCannotDecode,
+                 kIniUtf32Le, ""},
         LoadCase{"utf32le", Utf32(u"[A]\nk=\u00E9\n", false), kIniLoaded, kIniUtf32Le, "[A]{k=\xC3\xA9}"},
         LoadCase{"utf32be", Utf32(u"[A]\nk=v\n", true), kIniLoaded, kIniUtf32Be, "[A]{k=v}"},
         LoadCase{"utf32_not_multiple_of_4_fails", Utf32(u"[A]\n", false) + "x", kIniCannotDecode, kIniUtf32Le, ""},
-        LoadCase{"utf32_unit_above_ffff_fails", std::string("\xFF\xFE\x00\x00\x41\x00\x01\x00", 8),
-                 kIniCannotDecode, kIniUtf32Le, ""}),
+        LoadCase{"utf32_unit_above_ffff_fails", std::string("\xFF\xFE\x00\x00\x41\x00\x01\x00", 8), kIniCannotDecode,
+                 kIniUtf32Le, ""}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
 
 TEST(IniMgr, LookupsAreExactAndTakeTheFirstMatch) {
@@ -191,9 +188,9 @@ TEST(TrimChar, StripsOneCharacterFromBothEnds) {
     char16_t c;
     std::u16string out;
   };
-  for (const Case& c : {Case{u"  a b  ", u' ', u"a b"}, Case{u"    ", u' ', u""}, Case{u"", u' ', u""},
-                        Case{u"\r a \r", u' ', u"\r a \r"}, Case{u"\r\ra\r", u'\r', u"a"},
-                        Case{u"\ta\t", u' ', u"\ta\t"}}) {
+  for (const Case& c :
+       {Case{u"  a b  ", u' ', u"a b"}, Case{u"    ", u' ', u""}, Case{u"", u' ', u""},
+        Case{u"\r a \r", u' ', u"\r a \r"}, Case{u"\r\ra\r", u'\r', u"a"}, Case{u"\ta\t", u' ', u"\ta\t"}}) {
     std::u16string text = c.in;
     EXPECT_EQ(TrimChar(text, c.c), c.out);
     EXPECT_EQ(text, c.out);

@@ -24,9 +24,9 @@ TEST(SliderMapping, BandCodes) {
     int trackLength;
     std::uint16_t code;
   };
-  for (const Case& c : {Case{100, 100, 120, 4095}, Case{160, 100, 120, 1024}, Case{220, 100, 120, 0},
-                        Case{1123, 100, 2048, 1026}, Case{1124, 100, 2048, 1024}, Case{130, 100, 120, 2559},
-                        Case{50, 50, 0, 1024}}) {
+  for (const Case& c :
+       {Case{100, 100, 120, 4095}, Case{160, 100, 120, 1024}, Case{220, 100, 120, 0}, Case{1123, 100, 2048, 1026},
+        Case{1124, 100, 2048, 1024}, Case{130, 100, 120, 2559}, Case{50, 50, 0, 1024}}) {
     EXPECT_EQ(SliderToBandCode(c.top, c.trackTop, c.trackLength), c.code) << c.top << "/" << c.trackLength;
   }
   struct Back {
@@ -56,15 +56,14 @@ class Commands : public test::SoundFixture {
   }
 
   Control& Image(int tag) { return *FindImageByTag(fixture_.window.form, tag); }
-
 };
 
 TEST_F(Commands, EqEnableIsAReadModifyWriteOfBitSeven) {
   EXPECT_EQ(ApplyEqEnable(context_, 1), 0u);
   EXPECT_EQ(settings_.EqRecord.Bypass, 0u);
-  EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 60 29 01 10", "hid in 00 00 e4 00 00",
-                                   "hid out 00 60 29 01 10", "hid out 00 60 64 01 20", "hid out 00 00 00 00 00",
-                                   "hid close"}));
+  EXPECT_EQ(codec_.wireLog(),
+            (Log{"hid open", "hid out 00 60 29 01 10", "hid in 00 00 e4 00 00", "hid out 00 60 29 01 10",
+                 "hid out 00 60 64 01 20", "hid out 00 00 00 00 00", "hid close"}));
   // Not synchronised: the setting changes, only the idle report goes out.
   device_.SyncOn = 0;
   codec_.ClearWireLog();
@@ -94,8 +93,8 @@ TEST_F(Commands, BandFiveMergesItsHighNibbleIntoEqControl) {
   EXPECT_EQ(log[6], "hid close");
   EXPECT_EQ((Log(log.begin() + 7, log.end())),
             (Log{"hid open", "hid out 00 60 28 01 10", "hid out 00 60 ff 01 20", "hid out 00 60 29 01 10",
-                 "hid in 00 00 64 00 00", "hid out 00 60 29 01 10", "hid out 00 60 6f 01 20",
-                 "hid out 00 00 00 00 00", "hid close"}));
+                 "hid in 00 00 64 00 00", "hid out 00 60 29 01 10", "hid out 00 60 6f 01 20", "hid out 00 00 00 00 00",
+                 "hid close"}));
 
   // Bands 1 to 4 write their high byte whole, bits 4 to 7 zero.
   Image(29).Top = 220;  // bottom: code 0
@@ -266,7 +265,7 @@ TEST_F(Commands, ProcessingFollowsEitherEffect) {
   d3Button();  // 3D on
   EXPECT_EQ(processing(), 1);
   EXPECT_EQ(codec_.Register(kEqControl) & 0x90, 0x10);  // bypass off, 3D flag on
-  eqButton();  // EQ off: 3D still on
+  eqButton();                                           // EQ off: 3D still on
   EXPECT_EQ(processing(), 1);
   d3Button();  // 3D off: nothing left on
   EXPECT_EQ(processing(), 0);
@@ -288,17 +287,28 @@ TEST_F(Commands, SelectingAPresetRewritesTheBlockThenTheFlags) {
   ApplyEqEnable(context_, settings_.EqEnabled);
   ApplyEq3DFlag(context_, settings_.D3Enabled);
   const Log expectedBlock = {"hid open",
-                             "hid out 00 60 20 01 10", "hid out 00 60 23 01 20",
-                             "hid out 00 60 21 01 10", "hid out 00 60 01 01 20",
-                             "hid out 00 60 22 01 10", "hid out 00 60 56 01 20",
-                             "hid out 00 60 23 01 10", "hid out 00 60 04 01 20",
-                             "hid out 00 60 24 01 10", "hid out 00 60 89 01 20",
-                             "hid out 00 60 25 01 10", "hid out 00 60 07 01 20",
-                             "hid out 00 60 26 01 10", "hid out 00 60 bc 01 20",
-                             "hid out 00 60 27 01 10", "hid out 00 60 0a 01 20",
-                             "hid out 00 60 28 01 10", "hid out 00 60 ef 01 20",
-                             "hid out 00 60 29 01 10", "hid out 00 60 ed 01 20",
-                             "hid out 00 00 00 00 00", "hid close"};
+                             "hid out 00 60 20 01 10",
+                             "hid out 00 60 23 01 20",
+                             "hid out 00 60 21 01 10",
+                             "hid out 00 60 01 01 20",
+                             "hid out 00 60 22 01 10",
+                             "hid out 00 60 56 01 20",
+                             "hid out 00 60 23 01 10",
+                             "hid out 00 60 04 01 20",
+                             "hid out 00 60 24 01 10",
+                             "hid out 00 60 89 01 20",
+                             "hid out 00 60 25 01 10",
+                             "hid out 00 60 07 01 20",
+                             "hid out 00 60 26 01 10",
+                             "hid out 00 60 bc 01 20",
+                             "hid out 00 60 27 01 10",
+                             "hid out 00 60 0a 01 20",
+                             "hid out 00 60 28 01 10",
+                             "hid out 00 60 ef 01 20",
+                             "hid out 00 60 29 01 10",
+                             "hid out 00 60 ed 01 20",
+                             "hid out 00 00 00 00 00",
+                             "hid close"};
   const Log& log = codec_.wireLog();
   ASSERT_GE(log.size(), expectedBlock.size());
   EXPECT_EQ(Log(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(expectedBlock.size())), expectedBlock);

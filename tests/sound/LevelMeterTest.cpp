@@ -26,9 +26,9 @@ TEST(MicLevel, BarGrowsInFourPixelSteps) {
     int current;
     int width;
   };
-  for (const Case& c : {Case{0, 203, 50, 0}, Case{1, 203, 0, 10}, Case{2, 203, 0, 14}, Case{48, 203, 0, 198},
-                        Case{49, 203, 0, 202}, Case{400, 203, 0, 202}, Case{5, 9, 33, 33}, Case{5, 10, 0, 10},
-                        Case{0, 9, 33, 0}}) {
+  for (const Case& c :
+       {Case{0, 203, 50, 0}, Case{1, 203, 0, 10}, Case{2, 203, 0, 14}, Case{48, 203, 0, 198}, Case{49, 203, 0, 202},
+        Case{400, 203, 0, 202}, Case{5, 9, 33, 33}, Case{5, 10, 0, 10}, Case{0, 9, 33, 0}}) {
     EXPECT_EQ(MeterBarWidth(c.level, c.length, c.current), c.width) << c.level << " " << c.length;
   }
 }

@@ -13,7 +13,8 @@ namespace {
 TEST(Listen, PropertyValueBytes) {
   EXPECT_EQ(ListenPropertyValue(true),
             (std::array<std::uint8_t, 16>{0x0B, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(ListenPropertyValue(false), (std::array<std::uint8_t, 16>{0x0B, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ListenPropertyValue(false),
+            (std::array<std::uint8_t, 16>{0x0B, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Listen, WritesEveryEndpointOfTheDevice) {

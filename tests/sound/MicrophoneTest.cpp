@@ -56,7 +56,8 @@ TEST_F(Mic, CoreAudioPathReadsAndWritesTheEndpoint) {
 
   audio_.mic.hasAutoGain = false;
   EXPECT_FALSE(mic.ReadBoost(sim::kVendorId, sim::kProductId, on));
-  EXPECT_EQ(codec_.wireLog(), (std::vector<std::string>{"mic volume 100", "mic volume 0", "mic mute 1", "mic boost 1"}));
+  EXPECT_EQ(codec_.wireLog(),
+            (std::vector<std::string>{"mic volume 100", "mic volume 0", "mic mute 1", "mic boost 1"}));
 }
 
 TEST_F(Mic, AStepCountOfOneOrZeroReadsAsZeroPercent) {
@@ -83,7 +84,8 @@ TEST_F(Mic, MixerPathOnOldWindows) {
   std::uint32_t value = 0;
   std::uint32_t minimum = 9;
   std::uint32_t maximum = 9;
-  EXPECT_EQ(MixerControlAccess(*system_, sim::kVendorId, sim::kProductId, kMixerReadVolume, value, minimum, maximum), 1u);
+  EXPECT_EQ(MixerControlAccess(*system_, sim::kVendorId, sim::kProductId, kMixerReadVolume, value, minimum, maximum),
+            1u);
   EXPECT_EQ(minimum, 0u);
   EXPECT_EQ(maximum, 65535u);
   EXPECT_EQ(MixerControlAccess(*system_, sim::kVendorId, sim::kProductId, 6, value, minimum, maximum), 0u);

@@ -45,7 +45,6 @@ class Profiles : public test::SoundFixture {
   static ProfileFiles FilesOf(SkinnedWindow& window) {
     return ProfileFiles{window.store, window.folders, window.host, window.ProgramConfig(), u"Aurivo"};
   }
-
 };
 
 TEST_F(Profiles, SaveWritesEveryKeyInOrder) {
@@ -65,8 +64,10 @@ TEST_F(Profiles, SaveWritesEveryKeyInOrder) {
             "S4=0x400,0x400,0x400,0x400,0x400,0\r\n"
             "[3D]\r\nLeftAlpha=10\r\nLeftBeta=3\r\nRightAlpha=10\r\nRightBeta=3\r\nFBM=1\r\n3DEN=0\r\n"
             "[Effect]\r\nCurrentEffect=3\r\n"
-            "[Virtual7ch1]\r\n" + speakers + "7ch1EN=0\r\n"
-            "[LED]\r\nLEDON=1\r\n");
+            "[Virtual7ch1]\r\n" +
+                speakers +
+                "7ch1EN=0\r\n"
+                "[LED]\r\nLEDON=1\r\n");
   EXPECT_EQ(settings_.ProfileSaving, 0u);
   // Saving writes no register: only the preset recalls' idle reports.
   for (const std::string& line : codec_.wireLog()) {
@@ -96,7 +97,8 @@ TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
   codec_.ClearWireLog();
 
   ASSERT_TRUE(LoadProfile(context_, fixture_.window.store, File("p.ini")).ok());
-  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 2).Bands, (std::array<std::uint16_t, 5>{0x10, 0x200, 0x300, 0xFFF, 0x7}));
+  EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 2).Bands,
+            (std::array<std::uint16_t, 5>{0x10, 0x200, 0x300, 0xFFF, 0x7}));
   EXPECT_EQ(settings_.EqEnabled, 1u);
   EXPECT_EQ(settings_.CurrentEffect, 4);
   EXPECT_EQ(settings_.VirtualEnabled, 1u);
@@ -198,8 +200,9 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
     std::u16string chosen;
     std::u16string saved;
   };
-  for (const Case& c : {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
-                        Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
+  for (const Case& c :
+       {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
+        Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
     fixture_.host.dialogAnswers = {c.chosen};
     SaveProfileWithDialog(context_, FilesOf(fixture_.window));
     EXPECT_TRUE(fixture_.window.folders.FileExists(c.saved)) << ToUtf8(c.saved);

@@ -49,7 +49,6 @@ class Speakers : public test::SoundFixture {
     for (std::size_t i = 0; i < kSpeakerCount; ++i) places[i] = {Speaker(i).Left, Speaker(i).Top};
     return places;
   }
-
 };
 
 // Every quadrant, the centre, and the distances 36 (0 dB) and 9 (3 dB),
@@ -82,9 +81,9 @@ TEST_F(Speakers, EnableButtonSendsTheLayoutOfThePictures) {
   EXPECT_EQ(codec_.virtualEnable(), 1u);
   EXPECT_EQ(codec_.wireLog(),
             Log{"drv 00223140 00 00 00 00 01 00 00 00"
-                " 00 00 80 3f 00 00 80 3f 00 00 00 00 00 00 80 3f"    // gains L R C SUB
-                " 00 00 80 3f 08 ce b4 3f 82 3a c3 3f 8b 62 ac 3f"    // gains LS RS LB RB
-                " 00 00 00 00 db 0f c9 3f 00 00 00 00 d0 0f 49 40"    // angles L R C SUB
+                " 00 00 80 3f 00 00 80 3f 00 00 00 00 00 00 80 3f"     // gains L R C SUB
+                " 00 00 80 3f 08 ce b4 3f 82 3a c3 3f 8b 62 ac 3f"     // gains LS RS LB RB
+                " 00 00 00 00 db 0f c9 3f 00 00 00 00 d0 0f 49 40"     // angles L R C SUB
                 " d9 cb 96 40 00 00 00 00 d0 0f 49 40 c6 53 7b 40"});  // angles LS RS LB RB
   // The enable button works on a scratch copy: SpeakerPolar is untouched.
   EXPECT_EQ(settings_.SpeakerPolar[0].Distance, 0.0);
@@ -115,8 +114,14 @@ TEST_F(Speakers, ResetLayout) {
   // An odd radius loses its half pixel before the factor 1.6 (81: ring
   // 64, not 64.8); the diagonals are truncated, not rounded.
   const Case cases[] = {
-      {200, 200, 81, {{{154, 154}, {245, 154}, {200, 136}, {200, 160}, {136, 200}, {264, 200}, {154, 245}, {245, 245}}}},
-      {300, 250, 100, {{{243, 193}, {356, 193}, {300, 170}, {300, 200}, {220, 250}, {380, 250}, {243, 306}, {356, 306}}}},
+      {200,
+       200,
+       81,
+       {{{154, 154}, {245, 154}, {200, 136}, {200, 160}, {136, 200}, {264, 200}, {154, 245}, {245, 245}}}},
+      {300,
+       250,
+       100,
+       {{{243, 193}, {356, 193}, {300, 170}, {300, 200}, {220, 250}, {380, 250}, {243, 306}, {356, 306}}}},
   };
   settings_.VirtualEnabled = 1;
   settings_.RotateCounterclockwise = 1;
@@ -130,8 +135,8 @@ TEST_F(Speakers, ResetLayout) {
       EXPECT_EQ(places[i].top, c.places[i].top) << c.radius << " speaker " << i;
     }
     const double ring = c.radius / 2 * 1.6;
-    EXPECT_EQ(settings_.SpeakerPolar[2].Distance, ring);                   // C
-    EXPECT_EQ(settings_.SpeakerPolar[5].Angle, 0.0f);                      // RS
+    EXPECT_EQ(settings_.SpeakerPolar[2].Distance, ring);                      // C
+    EXPECT_EQ(settings_.SpeakerPolar[5].Angle, 0.0f);                         // RS
     EXPECT_EQ(settings_.SpeakerPolar[4].Angle, static_cast<float>(3.14159));  // LS
     EXPECT_EQ(codec_.wireLog().size(), 1u);
     EXPECT_EQ(codec_.virtualEnable(), 1u);
@@ -149,11 +154,10 @@ TEST_F(Speakers, DragStep) {
   };
   // The C picture (25 x 26) starts at (200, 150) each time.
   const Case cases[] = {
-      {30, 20, {230, 170}, true},
-      {0, -50, {200, 100}, true},    // on the circle
-      {0, -51, {200, 150}, false},   // just outside the circle, inside both margins
-      {70, 30, {200, 180}, true},    // past the right margin: only the vertical move
-      {-90, 30, {200, 180}, true},   // Left 110 is not inside the left margin
+      {30, 20, {230, 170}, true},  {0, -50, {200, 100}, true},  // on the circle
+      {0, -51, {200, 150}, false},                              // just outside the circle, inside both margins
+      {70, 30, {200, 180}, true},                               // past the right margin: only the vertical move
+      {-90, 30, {200, 180}, true},                              // Left 110 is not inside the left margin
       {-89, 30, {111, 180}, true},
   };
   Control& picture = fixture_.window[MainControl::VirtualCImage];
@@ -190,8 +194,7 @@ TEST_F(Speakers, CwAndCcwExcludeEachOther) {
     EXPECT_EQ(settings_.RotateClockwise, s.cwAfter);
     EXPECT_EQ(settings_.RotateCounterclockwise, s.ccwAfter);
     EXPECT_EQ(fixture_.window[MainControl::VirtualClockwiseLabel].Font.color, s.cwAfter ? 0x222222 : 0x111111);
-    EXPECT_EQ(fixture_.window[MainControl::VirtualCounterclockwiseLabel].Font.color,
-              s.ccwAfter ? 0x222222 : 0x111111);
+    EXPECT_EQ(fixture_.window[MainControl::VirtualCounterclockwiseLabel].Font.color, s.ccwAfter ? 0x222222 : 0x111111);
   }
   EXPECT_TRUE(codec_.wireLog().empty());
 }

@@ -38,9 +38,10 @@ class AurivoTool : public ::testing::Test {
 };
 
 TEST_F(AurivoTool, IniDumpPrintsSectionsAndEscapedEntries) {
-  const std::u16string file =
-      dir_.Write("f.ini", "\xEF\xBB\xBF" "pre=1\r\n[Main]\r\nKey = \"quoted\" \\ back\r\n\tTab=caf\xC3\xA9\r\n"
-                          "[Empty]\r\n[Odd \"name\"]\r\nk=a\rb\r\n");
+  const std::u16string file = dir_.Write("f.ini",
+                                         "\xEF\xBB\xBF"
+                                         "pre=1\r\n[Main]\r\nKey = \"quoted\" \\ back\r\n\tTab=caf\xC3\xA9\r\n"
+                                         "[Empty]\r\n[Odd \"name\"]\r\nk=a\rb\r\n");
   const Outcome outcome = Run({u"ini-dump", file});
   EXPECT_EQ(outcome.status, kExitOk);
   EXPECT_EQ(outcome.out,

@@ -129,8 +129,8 @@ TEST_F(ScenarioScript, AMissingRootFolderEndsTheStartWithABoxNamingIt) {
   for (const char* root : {"Skins", "Languages"}) {
     const fs::path program = ProgramCopy();
     fs::remove_all(program / root);
-    const RunResult run = RunText("start\nprint messages\npress EQEQENImage\n",
-                            {u"--program-folder", FromFsPath(program)});
+    const RunResult run =
+        RunText("start\nprint messages\npress EQEQENImage\n", {u"--program-folder", FromFsPath(program)});
     EXPECT_EQ(run.status, 2) << root;
     EXPECT_NE(run.out.find("message \"The "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(std::string(root) + "\\\\ does not exist\" caption \"Aurivo\""), std::string::npos)
@@ -146,7 +146,7 @@ TEST_F(ScenarioScript, AppDataAndUserProfileAreTheGivenFolders) {
   fs::create_directories(appData);
   fs::create_directories(home);
   const RunResult run = RunText("device plug\nstart\nmenu language Deutsch\nclose\n",
-                          {u"--appdata", FromFsPath(appData), u"--userprofile", FromFsPath(home)});
+                                {u"--appdata", FromFsPath(appData), u"--userprofile", FromFsPath(home)});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::exists(appData / "Aurivo" / "LastProfile.ini"));
   EXPECT_EQ(ReadFile(appData / "Aurivo" / "AudioConfig.cfg"),

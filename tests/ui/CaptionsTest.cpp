@@ -16,9 +16,9 @@ TEST(FontScaling, FactorPerDensityRoundedHalfToEven) {
     int scaled;
   };
   const Case cases[] = {
-      {96, true, 10, 10}, {96, false, 11, 10}, {96, false, 5, 4},   {96, false, 15, 14}, {96, false, 25, 22},
-      {120, true, 10, 8}, {120, false, 10, 7}, {120, true, 9, 7},   {144, true, 12, 8},  {144, false, 9, 6},
-      {72, true, 9, 9},   {192, false, 11, 11},
+      {96, true, 10, 10},  {96, false, 11, 10}, {96, false, 5, 4},   {96, false, 15, 14},
+      {96, false, 25, 22}, {120, true, 10, 8},  {120, false, 10, 7}, {120, true, 9, 7},
+      {144, true, 12, 8},  {144, false, 9, 6},  {72, true, 9, 9},    {192, false, 11, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pixelsPerInch << " " << c.vista << " " << c.size);
@@ -119,7 +119,8 @@ TEST_F(Captions, TabsChainFromTheEqTabAndMoveLeftAfterAShorterCaption) {
     const char16_t* eq;
     std::array<int, 6> lefts;  // Bevel2, Effect tab, Bevel3, Mic tab, Bevel4, Virtual tab
   };
-  for (const Case& c : {Case{u"Equalizer", {458, 471, 510, 523, 542, 555}}, Case{u"EQ", {413, 426, 465, 478, 497, 510}}}) {
+  for (const Case& c :
+       {Case{u"Equalizer", {458, 471, 510, 523, 542, 555}}, Case{u"EQ", {413, 426, 465, 478, 497, 510}}}) {
     Record(LabelKey::LabelPageEQ).text = c.eq;
     ApplyCaptions(fixture_.window, ShownSettings{});
     EXPECT_EQ((std::array{(*this)[MainControl::Bevel2].Left, (*this)[MainControl::PageEffectLabel].Left,

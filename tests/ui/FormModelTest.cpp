@@ -73,7 +73,8 @@ TEST(FormModel, FontsAndEvents) {
   EXPECT_EQ(s1.Font, (FontSpec{u"MS Sans Serif", -13, true, kArabicCharset, kColorHighlight}));
   const Control& effect = At(form, MainControl::EffectLivingroomLabel);  // F16
   EXPECT_EQ(effect.Font, (FontSpec{u"Sans Serif", -11, true, kArabicCharset, 0xF4F9A8}));
-  EXPECT_EQ(At(form, MainControl::CompanyNameLabel).Font, (FontSpec{u"Consolas", -24, true, kDefaultCharset, kColorWhite}));
+  EXPECT_EQ(At(form, MainControl::CompanyNameLabel).Font,
+            (FontSpec{u"Consolas", -24, true, kDefaultCharset, kColorWhite}));
 
   const Control& close = At(form, MainControl::CloseImage);
   EXPECT_EQ(close.OnClick, Handler::kCloseImageClick);

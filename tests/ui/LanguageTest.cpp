@@ -19,15 +19,32 @@ TEST(LanguageInteger, FollowsTheClassLibraryRules) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {"255", true, 255},          {"  -12", true, -12},          {"+7", true, 7},
-      {"$FF", true, 255},          {"xff", true, 255},            {"X1A", true, 26},
-      {"0x00F4F9A8", true, 0xF4F9A8}, {"0XfF", true, 255},        {"-$10", true, -16},
-      {"$FFFFFFFF", true, -1},     {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"0", true, 0},              {"007", true, 7},
-      {"", false, 0},              {" ", false, 0},               {"12 ", false, 0},
-      {"1.5", false, 0},           {"12a", false, 0},             {"$", false, 0},
-      {"0x", false, 0},            {"$1G", false, 0},             {"2147483648", false, 0},
-      {"$100000000", false, 0},    {"--1", false, 0},             {"\t5", false, 0},
+      {"255", true, 255},
+      {"  -12", true, -12},
+      {"+7", true, 7},
+      {"$FF", true, 255},
+      {"xff", true, 255},
+      {"X1A", true, 26},
+      {"0x00F4F9A8", true, 0xF4F9A8},
+      {"0XfF", true, 255},
+      {"-$10", true, -16},
+      {"$FFFFFFFF", true, -1},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"0", true, 0},
+      {"007", true, 7},
+      {"", false, 0},
+      {" ", false, 0},
+      {"12 ", false, 0},
+      {"1.5", false, 0},
+      {"12a", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"$1G", false, 0},
+      {"2147483648", false, 0},
+      {"$100000000", false, 0},
+      {"--1", false, 0},
+      {"\t5", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -165,9 +182,8 @@ TEST(LanguageMenu, ListsFoldersWithCaptionsAndMarksTheCurrentOne) {
                         Case{u"Gone", {true, false, false}}}) {
     std::vector<MenuItem> items;
     Control& listBox = At(fixture.window.form, MainControl::ListBoxLanguageMap);
-    ASSERT_EQ(BuildLanguageMenu(*fixture.store, *fixture.folders, fixture.host, config, root, c.current, items,
-                                listBox),
-              3);
+    ASSERT_EQ(
+        BuildLanguageMenu(*fixture.store, *fixture.folders, fixture.host, config, root, c.current, items, listBox), 3);
     EXPECT_EQ(listBox.Items, (std::vector<std::u16string>{u"arabic", u"English", u"Zulu"}));
     std::vector<std::u16string> captions;
     std::vector<bool> marks;

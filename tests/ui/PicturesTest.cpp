@@ -64,8 +64,8 @@ TEST(Pictures, LoadsPngWithItsAlpha) {
   ASSERT_EQ(picture.rgba.size(), 24u);
   // The last pixel is fully transparent: only its alpha is fixed.
   picture.rgba.resize(20);
-  EXPECT_EQ(picture.rgba, Rgba({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  //
-                                255, 255, 255, 128, 10, 20, 30, 255}));
+  EXPECT_EQ(picture.rgba, Rgba({255, 0,   0,   255, 0,  255, 0,  255, 0, 0, 255, 255,  //
+                                255, 255, 255, 128, 10, 20,  30, 255}));
   Picture again;
   ASSERT_EQ(pictures->Load(kPngFixture, again), kPictureOk);
   EXPECT_EQ(again.rgba[23], 0);
@@ -80,8 +80,8 @@ TEST(Pictures, LoadsBottomUpBitmapWithPaddedRows) {
   ASSERT_EQ(pictures->Load(file, picture), kPictureOk);
   EXPECT_EQ(picture.width, 3);
   EXPECT_EQ(picture.height, 2);
-  EXPECT_EQ(picture.rgba, Rgba({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  //
-                                16, 32, 48, 255, 255, 255, 255, 255, 0, 0, 0, 255}));
+  EXPECT_EQ(picture.rgba, Rgba({255, 0,  0,  255, 0,   255, 0,   255, 0, 0, 255, 255,  //
+                                16,  32, 48, 255, 255, 255, 255, 255, 0, 0, 0,   255}));
 }
 
 TEST(Pictures, RefusesWhatIsNotAPictureOfItsExtension) {

@@ -92,7 +92,8 @@ std::string RegionFile(std::int32_t size, std::int32_t type, std::int32_t count,
                        std::int32_t bottom, const std::vector<RegionRect>& rects) {
   std::string bytes;
   auto put = [&](std::int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF));
   };
   put(size);
   put(type);
@@ -119,7 +120,8 @@ TEST(RegionData, ParsesTheWindowsLayoutAndRejectsAnythingElse) {
   EXPECT_EQ(*parsed, rects);
 
   // Empty rectangles are dropped; extra bytes after the rectangles are fine.
-  const auto withEmpty = ParseRegionData(RegionFile(32, 1, 3, 800, 500, {{5, 5, 5, 9}, {0, 0, 10, 10}, {9, 9, 1, 1}}) + "xx");
+  const auto withEmpty =
+      ParseRegionData(RegionFile(32, 1, 3, 800, 500, {{5, 5, 5, 9}, {0, 0, 10, 10}, {9, 9, 1, 1}}) + "xx");
   ASSERT_TRUE(withEmpty.has_value());
   EXPECT_EQ(*withEmpty, (std::vector<RegionRect>{{0, 0, 10, 10}}));
 
@@ -145,7 +147,8 @@ TEST(RegionData, ParsesTheWindowsLayoutAndRejectsAnythingElse) {
 
 TEST_F(SkinApplication, WindowRegionShapesTheWindowAtTheBackgroundSize) {
   fixture_.WriteFile("Skins/Test/back.bmp", test::SolidBitmap(760, 480, 0x202020));
-  ASSERT_TRUE(ApplyPictureEntry(fixture_.window, Entry(u"back.bmp", {0, 0}), fixture_.window[MainControl::MainFormImage]).ok());
+  ASSERT_TRUE(
+      ApplyPictureEntry(fixture_.window, Entry(u"back.bmp", {0, 0}), fixture_.window[MainControl::MainFormImage]).ok());
   const std::vector<RegionRect> rects{{4, 0, 796, 4}, {0, 4, 800, 500}};
   fixture_.WriteFile("Skins/Test/MainForm_Frame.rgn", RegionFile(32, 1, 2, 800, 500, rects));
   ASSERT_TRUE(ApplyWindowRegion(fixture_.window, RegionFilePath(fixture_.window)).ok());
@@ -170,26 +173,27 @@ class ApplySkinTest : public SkinApplication {
   void SetUp() override {
     SkinApplication::SetUp();
     const std::pair<const char*, std::uint32_t> pictures[] = {
-        {"led-up.bmp", 0x100000},    {"led-down.bmp", 0x200000},   {"bath-up.bmp", 0x000010},
-        {"bath-down.bmp", 0x000020}, {"stone-up.bmp", 0x000030},   {"stone-down.bmp", 0x000040},
-        {"pic-bath.bmp", 0x000050},  {"pic-none.bmp", 0x000060},   {"progress.bmp", 0x000070},
-        {"alpha-indep.bmp", 0x001000}, {"3D/alpha-indep.bmp", 0x002000}, {"3D/alpha-dep.bmp", 0x003000},
+        {"led-up.bmp", 0x100000},       {"led-down.bmp", 0x200000},       {"bath-up.bmp", 0x000010},
+        {"bath-down.bmp", 0x000020},    {"stone-up.bmp", 0x000030},       {"stone-down.bmp", 0x000040},
+        {"pic-bath.bmp", 0x000050},     {"pic-none.bmp", 0x000060},       {"progress.bmp", 0x000070},
+        {"alpha-indep.bmp", 0x001000},  {"3D/alpha-indep.bmp", 0x002000}, {"3D/alpha-dep.bmp", 0x003000},
         {"3D/alpha-inv.bmp", 0x004000}, {"back.bmp", 0x050505},
     };
     for (const auto& [name, color] : pictures) {
       fixture_.WriteFile(std::string("Skins/Test/") + name, test::SolidBitmap(10, 10, color));
     }
-    fixture_.WriteFile("Skins/Test/SkinSetting.ini",
-                       "[Main]\r\nMainFormImage=back.bmp,0,0\r\nLedImageUp=led-up.bmp\r\nLedImageDown=led-down.bmp\r\n"
-                       "[EQ]\r\nEQSlider=84,120\r\n"
-                       "[3D]\r\nD3AlphaIndepImage=alpha-indep.bmp,150,150\r\nD3AlphaDepImage=alpha-dep.bmp\r\n"
-                       "D3AlphaInvImage=alpha-inv.bmp\r\n"
-                       "[Effect]\r\nEffectButtonBathroomImageUp=bath-up.bmp\r\nEffectButtonBathroomImageDown=bath-down.bmp\r\n"
-                       "EffectButtonStoneGalleryImageUp=stone-up.bmp\r\n"
-                       "EffectButtonStoneGalleryImageDown=stone-down.bmp\r\n"
-                       "EffectPicNonImage=pic-none.bmp\r\nEffectPicBathroomImage=pic-bath.bmp\r\n"
-                       "[Mic]\r\nMicSlider=90,150\r\nMicProgressLength=203\r\nMicProgressImage=progress.bmp,22,243,203,17\r\n"
-                       "[Virtual7ch1]\r\nVirtualCenter=190,200,100\r\n");
+    fixture_.WriteFile(
+        "Skins/Test/SkinSetting.ini",
+        "[Main]\r\nMainFormImage=back.bmp,0,0\r\nLedImageUp=led-up.bmp\r\nLedImageDown=led-down.bmp\r\n"
+        "[EQ]\r\nEQSlider=84,120\r\n"
+        "[3D]\r\nD3AlphaIndepImage=alpha-indep.bmp,150,150\r\nD3AlphaDepImage=alpha-dep.bmp\r\n"
+        "D3AlphaInvImage=alpha-inv.bmp\r\n"
+        "[Effect]\r\nEffectButtonBathroomImageUp=bath-up.bmp\r\nEffectButtonBathroomImageDown=bath-down.bmp\r\n"
+        "EffectButtonStoneGalleryImageUp=stone-up.bmp\r\n"
+        "EffectButtonStoneGalleryImageDown=stone-down.bmp\r\n"
+        "EffectPicNonImage=pic-none.bmp\r\nEffectPicBathroomImage=pic-bath.bmp\r\n"
+        "[Mic]\r\nMicSlider=90,150\r\nMicProgressLength=203\r\nMicProgressImage=progress.bmp,22,243,203,17\r\n"
+        "[Virtual7ch1]\r\nVirtualCenter=190,200,100\r\n");
     fixture_.WriteFile("Skins/Test/MainForm_Frame.rgn", RegionFile(32, 1, 1, 10, 10, {{0, 0, 10, 10}}));
     ASSERT_TRUE(LoadSkinDescription(*fixture_.store, fixture_.window.CurrentSkinFolder() + u"SkinSetting.ini", 0,
                                     fixture_.window.skin)

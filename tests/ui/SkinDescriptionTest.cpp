@@ -90,18 +90,19 @@ const char kGeometry[] =
     "[Virtual7ch1]\r\nVirtualCenter=190,200,100\r\n[EQ]\r\nEQSlider=84,120\r\n";
 
 TEST_F(SkinLoad, ReadsPicturesAndGeometry) {
-  const std::u16string file = Write(std::string("[Main]\r\nCloseImageUp=close.png\r\n[About]\r\nLogoImage=about.png,1,2\r\n") +
-                                    kGeometry + "EQS1ImageUp=s1.png,10,27\r\n");
+  const std::u16string file =
+      Write(std::string("[Main]\r\nCloseImageUp=close.png\r\n[About]\r\nLogoImage=about.png,1,2\r\n") + kGeometry +
+            "EQS1ImageUp=s1.png,10,27\r\n");
   ASSERT_TRUE(LoadSkinDescription(*fixture_.store, file, 1, skin_).ok());
   EXPECT_EQ(skin_[SkinKey::CloseImageUp].fileName, u"close.png");
   EXPECT_EQ(skin_[SkinKey::EQS1ImageUp].left, 402);
   EXPECT_EQ(skin_[SkinKey::AboutLogoImage].left, 1);  // About is page 0
   EXPECT_EQ(skin_[SkinKey::LogoImage].fileName, u"");
   const SkinGeometry& g = skin_.geometry;
-  EXPECT_EQ((std::array{g.EqTrackTop, g.EqTrackLength, g.EqTrackLength3D, g.MicTrackTop, g.MicTrackLength,
-                        g.MicProgressLength, g.VirtualCenterX, g.VirtualCenterY, g.VirtualRadius,
-                        g.PreviousVirtualRadius}),
-            (std::array{188, 120, 120, 194, 150, 203, 582, 304, 100, 0}));
+  EXPECT_EQ(
+      (std::array{g.EqTrackTop, g.EqTrackLength, g.EqTrackLength3D, g.MicTrackTop, g.MicTrackLength,
+                  g.MicProgressLength, g.VirtualCenterX, g.VirtualCenterY, g.VirtualRadius, g.PreviousVirtualRadius}),
+      (std::array{188, 120, 120, 194, 150, 203, 582, 304, 100, 0}));
 }
 
 TEST_F(SkinLoad, EachLoadStartsFromClearedEntriesAndKeepsThePreviousRadius) {
@@ -183,15 +184,16 @@ TEST(SkinMenu, ListsSkinsWithoutRegardToCaseAndTicksTheCurrentOne) {
   test::UiFixture fixture;
   const std::u16string root = SkinRootFolder(fixture.ProgramFolder(), u"Skins");
   std::filesystem::remove_all(fixture.dir.path() / "Skins" / "Test");
-  for (const char* name : {"Blue", "amber", "Copper"}) std::filesystem::create_directories(fixture.dir.path() / "Skins" / name);
+  for (const char* name : {"Blue", "amber", "Copper"})
+    std::filesystem::create_directories(fixture.dir.path() / "Skins" / name);
   fixture.WriteFile("Skins/readme.txt", "not a skin");
 
   struct Case {
     std::u16string current;
     std::vector<bool> ticks;
   };
-  for (const Case& c : {Case{u"Blue", {false, true, false}}, Case{u"blue", {true, false, false}},
-                        Case{u"", {true, false, false}}}) {
+  for (const Case& c :
+       {Case{u"Blue", {false, true, false}}, Case{u"blue", {true, false, false}}, Case{u"", {true, false, false}}}) {
     std::vector<MenuItem> items;
     int count = -1;
     ASSERT_TRUE(BuildSkinMenu(*fixture.folders, fixture.host, root, c.current, items, count).ok());

@@ -60,7 +60,8 @@ UiFixture::UiFixture() : window(*store, *folders, *pictures, host) {
 }
 
 void UiFixture::WriteFile(std::string_view relative, std::string_view bytes) const {
-  const std::filesystem::path path = dir.path() / std::filesystem::path(std::u8string(relative.begin(), relative.end()));
+  const std::filesystem::path path =
+      dir.path() / std::filesystem::path(std::u8string(relative.begin(), relative.end()));
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -60,8 +60,8 @@ TEST(Win32MicEndpoint, FindsAnEndpointByItsCaptureDescription) {
   Win32MicEndpoint system;
   EXPECT_EQ(system.FindEndpoint(u"No Such Microphone 7f3a"), nullptr);
   const std::vector<CaptureDeviceInfo> devices = system.CaptureDevices();
-  const auto device = std::find_if(devices.begin(), devices.end(),
-                                   [](const CaptureDeviceInfo& info) { return !info.primary; });
+  const auto device =
+      std::find_if(devices.begin(), devices.end(), [](const CaptureDeviceInfo& info) { return !info.primary; });
   if (device == devices.end()) GTEST_SKIP() << "no capture device";
   // The Core Audio endpoint of a capture device carries its description.
   std::unique_ptr<CaptureEndpoint> endpoint = system.FindEndpoint(device->description);

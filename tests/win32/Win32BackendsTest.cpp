@@ -12,7 +12,8 @@ namespace aurivo {
 namespace {
 
 bool EndsWithIgnoreCase(const std::u16string& text, std::u16string_view tail) {
-  return text.size() >= tail.size() && EqualsIgnoreCase(std::u16string_view(text).substr(text.size() - tail.size()), tail);
+  return text.size() >= tail.size() &&
+         EqualsIgnoreCase(std::u16string_view(text).substr(text.size() - tail.size()), tail);
 }
 
 TEST(Win32Folders, AnswersFromTheSystem) {

@@ -587,8 +587,8 @@ TEST(Win32WindowHostWindow, WindowRegionRoundTrips) {
   const std::vector<std::vector<RegionRect>> outlines = {
       {{0, 0, 800, 500}},
       {{4, 0, 796, 1}, {2, 1, 798, 2}, {0, 2, 800, 498}, {2, 498, 798, 500}},  // rounded corners
-      {{0, 0, 100, 100}, {50, 50, 200, 150}},                                 // overlapping
-      {{10, 10, 20, 20}, {30, 10, 40, 20}},                                   // two islands
+      {{0, 0, 100, 100}, {50, 50, 200, 150}},                                  // overlapping
+      {{10, 10, 20, 20}, {30, 10, 40, 20}},                                    // two islands
   };
   for (const std::vector<RegionRect>& outline : outlines) {
     host.SetWindowRegion(outline);
@@ -743,19 +743,18 @@ TEST(Win32WindowHostWindow, SystemNoticesReachTheirHandlers) {
   HWND main = host.mainWindow();
 
   const GUID hid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-  std::vector<unsigned char> arrival =
-      InterfaceBroadcast(hid, L"\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+  std::vector<unsigned char> arrival = InterfaceBroadcast(
+      hid, L"\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
   EXPECT_EQ(SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(arrival.data())), TRUE);
   DEV_BROADCAST_VOLUME volume{};
   volume.dbcv_size = sizeof(volume);
   volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
   SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
   SendMessageW(main, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-  EXPECT_EQ(events.Take(),
-            (std::vector<std::string>{"device 32768 type 5 {4d1e55b2-f16f-11cf-88cb-001111000030} "
-                                      "\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#"
-                                      "{4d1e55b2-f16f-11cf-88cb-001111000030}",
-                                      "device 32772 type 2  ", "device 7 type 0  "}));
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"device 32768 type 5 {4d1e55b2-f16f-11cf-88cb-001111000030} "
+                                                     "\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#"
+                                                     "{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                                                     "device 32772 type 2  ", "device 7 type 0  "}));
 
   PostMessageW(main, MM_WIM_DATA, 0, 0x1234);
   host.ProcessPendingMessages();

@@ -391,8 +391,8 @@ std::optional<ScriptError> Runner::Run(std::u16string_view line) {
   // Trailing blanks belong to no argument.
   while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
 
-  const auto row = std::find_if(kCommands.begin(), kCommands.end(),
-                                [&](const Command& c) { return c.name == command; });
+  const auto row =
+      std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) { return c.name == command; });
   if (row == kCommands.end()) return ScriptError{"unknown command " + ToUtf8(command)};
   if (row->when != When::kAnyTime && phase_ == Phase::kEnded) return ScriptError{"the program has ended"};
   if (row->when == When::kWhileRunning && phase_ != Phase::kRunning) {

@@ -16,7 +16,6 @@ namespace aurivo::tool {
 // aurivo-tool scenario SCRIPT [--program-folder DIR] [--appdata DIR]
 // [--userprofile DIR]. Exit status 0, or 2 for a script error (named by
 // its line on err) or bad arguments; the run stops at the first error.
-int RunScenario(const std::vector<std::u16string>& arguments, std::ostream& out, std::ostream& err,
-                Services& services);
+int RunScenario(const std::vector<std::u16string>& arguments, std::ostream& out, std::ostream& err, Services& services);
 
 }  // namespace aurivo::tool

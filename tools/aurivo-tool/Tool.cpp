@@ -185,7 +185,8 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
     out << "  Skin/RegionCut = not an integer (the program would not start)\n";
   }
 
-  const std::u16string userConfig = UserConfigPath(services.folders, KeepWidth(record.InstallFolderName, kNameFieldChars));
+  const std::u16string userConfig =
+      UserConfigPath(services.folders, KeepWidth(record.InstallFolderName, kNameFieldChars));
   UserChoices choices;
   ReadUserChoices(services.profiles, services.folders, userConfig, choices);
   out << "\nuser configuration: " << DisplayPath(userConfig)
@@ -195,8 +196,8 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
   const std::u16string languageRoot = record.ExeFolder + KeepWidth(record.LanguageFolderName, 30);
   out << "\nlanguages in " << DisplayPath(languageRoot) << "\n";
   for (const std::u16string& folder : services.folders.SubFolders(languageRoot)) {
-    out << "  " << Quote(folder) << " caption "
-        << Quote(ReadLanguageCaption(services.profiles, programConfig, folder)) << "\n";
+    out << "  " << Quote(folder) << " caption " << Quote(ReadLanguageCaption(services.profiles, programConfig, folder))
+        << "\n";
   }
   const std::u16string skinRoot = record.ExeFolder + KeepWidth(record.SkinFolderName, 30);
   out << "\nskins in " << DisplayPath(skinRoot) << "\n";

@@ -44,8 +44,8 @@ std::string UdevRules(const CDeviceIdMgr::EntryMap& entries) {
     bool seen = false;
     for (const auto& done : written) seen = seen || done == ids;
     if (seen) continue;
-    text += "ACTION!=\"remove\", SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"" + ids.first +
-            "\", ATTRS{idProduct}==\"" + ids.second + "\", TAG+=\"uaccess\"\n";
+    text += "ACTION!=\"remove\", SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"" + ids.first + "\", ATTRS{idProduct}==\"" +
+            ids.second + "\", TAG+=\"uaccess\"\n";
     written.push_back(std::move(ids));
   }
   return text;

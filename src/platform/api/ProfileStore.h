@@ -25,8 +25,8 @@ class ProfileStore {
   // Sets key in section of file to value, creating the file, the section or
   // the key as needed and leaving every other entry readable as before.
   // False when the file could not be written.
-  virtual bool WriteString(const std::u16string& file, const std::u16string& section,
-                           const std::u16string& key, const std::u16string& value) = 0;
+  virtual bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                           const std::u16string& value) = 0;
 };
 
 }  // namespace aurivo

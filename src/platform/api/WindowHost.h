@@ -79,7 +79,7 @@ struct ScreenPoint {
 
 // The operating system's version record, as the version query answers it.
 struct OsVersion {
-  bool answered = false;  // false: the query was refused
+  bool answered = false;         // false: the query was refused
   std::uint32_t platformId = 0;  // 1 the Windows 9x family, 2 the NT family
   std::uint32_t major = 0;
   std::uint32_t minor = 0;

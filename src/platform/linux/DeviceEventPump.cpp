@@ -19,7 +19,9 @@ std::optional<std::string> HidAccessNotice(std::span<const DeniedHidNode> denied
   return "Aurivo found the audio device " + std::string(ids) + " but may not open its control interface " + nodes +
          ": the udev rule that gives the user at this seat access to it is not installed.\n"
          "Install the rule and apply it (or unplug the device and plug it in again):\n"
-         "  sudo install -m 644 " + rulesFile + " /etc/udev/rules.d/\n"
+         "  sudo install -m 644 " +
+         rulesFile +
+         " /etc/udev/rules.d/\n"
          "  sudo udevadm trigger --action=change --subsystem-match=hidraw\n";
 }
 

@@ -71,10 +71,9 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override {
     (submenu == TraySubmenu::kSkin ? skinMenu : languageMenu) = items;
   }
-  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
-                      const std::u16string& fileName, std::u16string& path) override;
-  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter, const std::u16string& fileName,
                       std::u16string& path) override;
+  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter, std::u16string& path) override;
   void ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override {
     boxes.push_back({ShownBox::Kind::kMessage, text, caption, icon});
   }

@@ -102,8 +102,8 @@ std::u16string IniProfileStore::ReadString(const std::u16string& file, const std
   return value;
 }
 
-bool IniProfileStore::WriteString(const std::u16string& file, const std::u16string& section,
-                                  const std::u16string& key, const std::u16string& value) {
+bool IniProfileStore::WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                                  const std::u16string& value) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
 
   std::filesystem::path path = ToFsPath(file);

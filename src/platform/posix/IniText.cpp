@@ -27,8 +27,7 @@ void EncodeUtf8(std::u16string_view text, std::string& out) {
       out.push_back(static_cast<char>(unit - kEscapeBase));
       continue;
     }
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       out += ToUtf8(text.substr(i, 2));
       ++i;
       continue;
@@ -181,9 +180,7 @@ std::string Encode(const Document& document) {
       out += "\xEF\xBB\xBF";
       EncodeUtf8(text, out);
       break;
-    case TextEncoding::kUtf8:
-      EncodeUtf8(text, out);
-      break;
+    case TextEncoding::kUtf8: EncodeUtf8(text, out); break;
   }
   return out;
 }

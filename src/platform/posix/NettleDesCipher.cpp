@@ -28,8 +28,7 @@ std::uint32_t NettleDesCipher::Decrypt(const DesKey& key, const std::vector<std:
   SetKey(context, key);
   std::uint8_t iv[DES_BLOCK_SIZE] = {};
   std::vector<std::uint8_t> out(cipher.size());
-  cbc_decrypt(&context, DecryptBlocks, DES_BLOCK_SIZE, iv, cipher.size(),
-              out.data(), cipher.data());
+  cbc_decrypt(&context, DecryptBlocks, DES_BLOCK_SIZE, iv, cipher.size(), out.data(), cipher.data());
   // PKCS #5: the last byte n (1 to 8) repeated n times.
   const std::uint8_t pad = out.back();
   if (pad == 0 || pad > DES_BLOCK_SIZE) return kDesBlockRefused;
@@ -50,8 +49,7 @@ std::uint32_t NettleDesCipher::Encrypt(const DesKey& key, const std::vector<std:
   padded.insert(padded.end(), pad, static_cast<std::uint8_t>(pad));
   std::uint8_t iv[DES_BLOCK_SIZE] = {};
   cipher.resize(padded.size());
-  cbc_encrypt(&context, EncryptBlocks, DES_BLOCK_SIZE, iv, padded.size(),
-              cipher.data(), padded.data());
+  cbc_encrypt(&context, EncryptBlocks, DES_BLOCK_SIZE, iv, padded.size(), cipher.data(), padded.data());
   return kDesOk;
 }
 

@@ -70,8 +70,8 @@ class SimMicEndpoint final : public MicEndpoint {
     return std::make_unique<SimCaptureEndpoint>(audio_);
   }
 
-  bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value,
-                 std::uint32_t& minimum, std::uint32_t& maximum) override {
+  bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value, std::uint32_t& minimum,
+                 std::uint32_t& maximum) override {
     if (!Matches(captureName)) return false;
     minimum = 0;
     maximum = control == MixerControl::kVolume ? audio_.mic.mixerMaximum : 1;
@@ -81,12 +81,8 @@ class SimMicEndpoint final : public MicEndpoint {
         value = top == 0 ? 0 : audio_.mic.volumeStep * audio_.mic.mixerMaximum / top;
         break;
       }
-      case MixerControl::kMute:
-        value = audio_.mic.muted ? 1 : 0;
-        break;
-      case MixerControl::kMux:
-        value = audio_.mic.autoGain ? 1 : 0;
-        break;
+      case MixerControl::kMute: value = audio_.mic.muted ? 1 : 0; break;
+      case MixerControl::kMux: value = audio_.mic.autoGain ? 1 : 0; break;
     }
     return true;
   }
@@ -97,10 +93,10 @@ class SimMicEndpoint final : public MicEndpoint {
       case MixerControl::kVolume: {
         const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 0;
         audio_.mic.volumeStep = audio_.mic.mixerMaximum == 0 ? 0 : value * top / audio_.mic.mixerMaximum;
-        audio_.codec().Log("mic volume " + std::to_string(audio_.mic.mixerMaximum == 0
-                                                              ? 0
-                                                              : (std::uint64_t{value} * 100 + audio_.mic.mixerMaximum / 2) /
-                                                                    audio_.mic.mixerMaximum));
+        audio_.codec().Log("mic volume " + std::to_string(audio_.mic.mixerMaximum == 0 ? 0
+                                                                                       : (std::uint64_t{value} * 100 +
+                                                                                          audio_.mic.mixerMaximum / 2) /
+                                                                                             audio_.mic.mixerMaximum));
         break;
       }
       case MixerControl::kMute:
@@ -237,15 +233,9 @@ std::uintptr_t SimAudio::DeliverBuffer() {
   auto& buffer = buffers_[token - 1];
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     switch (signal) {
-      case WaveSignal::kSilence:
-        buffer[i] = 128;
-        break;
-      case WaveSignal::kSquare:
-        buffer[i] = (i % 2 == 0) ? 0 : 255;
-        break;
-      case WaveSignal::kLevel:
-        buffer[i] = static_cast<std::uint8_t>(std::min(255, 128 + level));
-        break;
+      case WaveSignal::kSilence: buffer[i] = 128; break;
+      case WaveSignal::kSquare: buffer[i] = (i % 2 == 0) ? 0 : 255; break;
+      case WaveSignal::kLevel: buffer[i] = static_cast<std::uint8_t>(std::min(255, 128 + level)); break;
     }
   }
   return token;

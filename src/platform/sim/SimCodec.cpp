@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace aurivo::sim {
 
 namespace {
@@ -211,12 +210,8 @@ void SimCodec::ReceiveOutputReport(std::span<const std::uint8_t> report) {
       address_ = static_cast<std::uint16_t>(report[2] | (report[3] << 8));
       answerControlBits_ = false;
       break;
-    case 0x20:
-      registers_[address_] = report[2];
-      break;
-    case 0x30:
-      answerControlBits_ = true;
-      break;
+    case 0x20: registers_[address_] = report[2]; break;
+    case 0x30: answerControlBits_ = true; break;
     case 0x3C:
     case 0x3D:
     case 0x3E:
@@ -225,8 +220,7 @@ void SimCodec::ReceiveOutputReport(std::span<const std::uint8_t> report) {
       controlBits_[8] = report[4] & 1;
       controlBits_[9] = (report[4] >> 1) & 1;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -283,8 +277,7 @@ bool SimCodec::ReceiveDriverRequest(std::uint32_t code, std::span<const std::uin
       PutU32(output, 4, driverState_);
       bytesReturned = 8;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

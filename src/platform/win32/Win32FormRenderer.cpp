@@ -97,7 +97,6 @@ std::uint64_t FormSignature(const Form& form) {
   return digest.value();
 }
 
-
 COLORREF ToColorRef(Color color) {
   if (color < 0) return GetSysColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));
   return static_cast<COLORREF>(color) & 0x00FFFFFFu;
@@ -285,22 +284,16 @@ void FormRenderer::Render(const Form& form, HDC dc) {
       case ControlKind::kImage:
         if (source) DrawPicture(control, dc, source.get());
         break;
-      case ControlKind::kLabel:
-        DrawLabel(control, dc);
-        break;
+      case ControlKind::kLabel: DrawLabel(control, dc); break;
       case ControlKind::kBevel:
         if (control.Width > 0 && control.Height > 0) {
           const int x = control.Left + control.Width - 1;
           FillSolid(dc, RECT{x, control.Top, x + 1, control.Top + control.Height}, GetSysColor(COLOR_BTNSHADOW));
         }
         break;
-      case ControlKind::kCheckBox:
-        DrawCheckBox(form, control, dc);
-        break;
+      case ControlKind::kCheckBox: DrawCheckBox(form, control, dc); break;
       case ControlKind::kDirectoryList:
-      case ControlKind::kListBox:
-        DrawList(control, dc);
-        break;
+      case ControlKind::kListBox: DrawList(control, dc); break;
     }
   }
   // Pictures no control holds any more.

@@ -57,8 +57,8 @@ class Win32AudioService final : public AudioService {
   ServiceStatus Query() override {
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
-    if (!QueryServiceStatusEx(service_.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                              sizeof(status), &needed)) {
+    if (!QueryServiceStatusEx(service_.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof(status),
+                              &needed)) {
       return ServiceStatus::kUnknown;
     }
     if (status.dwCurrentState == SERVICE_RUNNING) return ServiceStatus::kRunning;

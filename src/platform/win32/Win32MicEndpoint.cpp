@@ -267,12 +267,9 @@ class Mixer {
 
 DWORD ControlType(MixerControl control) {
   switch (control) {
-    case MixerControl::kVolume:
-      return MIXERCONTROL_CONTROLTYPE_VOLUME;
-    case MixerControl::kMute:
-      return MIXERCONTROL_CONTROLTYPE_MUTE;
-    case MixerControl::kMux:
-      return MIXERCONTROL_CONTROLTYPE_MUX;
+    case MixerControl::kVolume: return MIXERCONTROL_CONTROLTYPE_VOLUME;
+    case MixerControl::kMute: return MIXERCONTROL_CONTROLTYPE_MUTE;
+    case MixerControl::kMux: return MIXERCONTROL_CONTROLTYPE_MUX;
   }
   return MIXERCONTROL_CONTROLTYPE_VOLUME;
 }

@@ -22,8 +22,8 @@ class Win32MicEndpoint final : public MicEndpoint {
 
   std::vector<CaptureDeviceInfo> CaptureDevices() override;
   std::unique_ptr<CaptureEndpoint> FindEndpoint(const std::u16string& namePart) override;
-  bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value,
-                 std::uint32_t& minimum, std::uint32_t& maximum) override;
+  bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value, std::uint32_t& minimum,
+                 std::uint32_t& maximum) override;
   bool MixerWrite(const std::u16string& captureName, MixerControl control, std::uint32_t value) override;
 
  private:

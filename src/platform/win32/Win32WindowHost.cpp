@@ -55,9 +55,9 @@ Control* HitTest(Form& form, int x, int y) {
 }
 
 win32::IconHandle LoadIconFile(const std::u16string& path, int widthMetric, int heightMetric) {
-  return win32::IconHandle(static_cast<HICON>(LoadImageW(nullptr, win32::Wide(path), IMAGE_ICON,
-                                                         GetSystemMetrics(widthMetric),
-                                                         GetSystemMetrics(heightMetric), LR_LOADFROMFILE)));
+  return win32::IconHandle(
+      static_cast<HICON>(LoadImageW(nullptr, win32::Wide(path), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                    GetSystemMetrics(heightMetric), LR_LOADFROMFILE)));
 }
 
 // A function of a system library by name, as the type the caller names.
@@ -104,8 +104,7 @@ std::u16string FormatGuid(const GUID& guid) {
 
 // ---- The host ----
 
-Win32WindowHost::Win32WindowHost(HINSTANCE instance)
-    : instance_(instance), measureDc_(CreateCompatibleDC(nullptr)) {
+Win32WindowHost::Win32WindowHost(HINSTANCE instance) : instance_(instance), measureDc_(CreateCompatibleDC(nullptr)) {
   RegisterClassOnce(instance, kApplicationClass, &ApplicationProc);
   RegisterClassOnce(instance, kMainClass, &MainProc);
   RegisterClassOnce(instance, kAboutClass, &AboutProc);
@@ -115,8 +114,8 @@ Win32WindowHost::Win32WindowHost(HINSTANCE instance)
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   // The application window: no size, its caption the application title;
   // it carries the task-bar button and owns the main window.
-  application_.reset(CreateWindowExW(0, kApplicationClass, L"", kApplicationStyle, screenWidth / 2, screenHeight / 2,
-                                     0, 0, nullptr, nullptr, instance, this));
+  application_.reset(CreateWindowExW(0, kApplicationClass, L"", kApplicationStyle, screenWidth / 2, screenHeight / 2, 0,
+                                     0, nullptr, nullptr, instance, this));
   if (!application_) return;
   main_.reset(CreateWindowExW(0, kMainClass, kMainCaption, kMainStyle, (screenWidth - kInitialClientWidth) / 2,
                               (screenHeight - kInitialClientHeight) / 2, kInitialClientWidth, kInitialClientHeight,
@@ -168,30 +167,23 @@ LRESULT CALLBACK Win32WindowHost::AboutProc(HWND window, UINT message, WPARAM wP
 
 LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      Paint(window, events_ != nullptr ? &events_->form() : nullptr);
-      return 0;
+    case WM_PAINT: Paint(window, events_ != nullptr ? &events_->form() : nullptr); return 0;
     case WM_PRINTCLIENT:
       PaintTo(window, reinterpret_cast<HDC>(wParam), events_ != nullptr ? &events_->form() : nullptr);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;  // the paint covers everything
+    case WM_ERASEBKGND: return 1;  // the paint covers everything
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      OnMouse(message, lParam);
-      return 0;
+    case WM_MBUTTONUP: OnMouse(message, lParam); return 0;
     case WM_TIMER:
       if (wParam != kTimerId) break;
       if (events_ != nullptr) events_->TimerTimer();
       RefreshIfChanged();
       return 0;
-    case WM_DEVICECHANGE:
-      OnDeviceChange(wParam, lParam);
-      return TRUE;
+    case WM_DEVICECHANGE: OnDeviceChange(wParam, lParam); return TRUE;
     case MM_WIM_DATA:
       if (events_ != nullptr) events_->OnWaveData(static_cast<std::uintptr_t>(lParam));
       RefreshIfChanged();
@@ -219,9 +211,7 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
       quit_ = true;
       PostMessageW(window, WM_NULL, 0, 0);
       return 0;
-    case WM_DESTROY:
-      quit_ = true;
-      return 0;
+    case WM_DESTROY: quit_ = true; return 0;
     default:
       if (taskbarCreatedMessage_ != 0 && message == taskbarCreatedMessage_) {
         // The shell restarted: the tray icon is put back.
@@ -241,17 +231,10 @@ LRESULT Win32WindowHost::OnApplicationMessage(HWND window, UINT message, WPARAM 
   switch (message) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE:
-          Minimize();
-          return 0;
-        case SC_RESTORE:
-          RestoreApplication();
-          return 0;
-        case SC_CLOSE:
-          CloseWindow();
-          return 0;
-        default:
-          break;
+        case SC_MINIMIZE: Minimize(); return 0;
+        case SC_RESTORE: RestoreApplication(); return 0;
+        case SC_CLOSE: CloseWindow(); return 0;
+        default: break;
       }
       break;
     case WM_SIZE:
@@ -264,30 +247,19 @@ LRESULT Win32WindowHost::OnApplicationMessage(HWND window, UINT message, WPARAM 
     case WM_SETFOCUS:
       if (main_ && IsWindowVisible(main_.get()) && IsWindowEnabled(main_.get())) SetFocus(main_.get());
       return 0;
-    case WM_CLOSE:
-      CloseWindow();
-      return 0;
-    default:
-      break;
+    case WM_CLOSE: CloseWindow(); return 0;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT Win32WindowHost::OnAboutMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      Paint(window, aboutForm_);
-      return 0;
-    case WM_PRINTCLIENT:
-      PaintTo(window, reinterpret_cast<HDC>(wParam), aboutForm_);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_CLOSE:
-      aboutOpen_ = false;
-      return 0;
-    default:
-      break;
+    case WM_PAINT: Paint(window, aboutForm_); return 0;
+    case WM_PRINTCLIENT: PaintTo(window, reinterpret_cast<HDC>(wParam), aboutForm_); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_CLOSE: aboutOpen_ = false; return 0;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -305,8 +277,8 @@ void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form) {
   RECT client{};
   GetClientRect(window, &client);
   win32::MemoryDc buffer(CreateCompatibleDC(dc));
-  win32::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
-                                                          std::max<LONG>(client.bottom, 1)));
+  win32::GdiObject<HBITMAP> bitmap(
+      CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)));
   if (!buffer || !bitmap) return;
   Selection selected(buffer.get(), bitmap.get());
   FillSolid(buffer.get(), client, ToColorRef(form != nullptr ? form->BackgroundColor : kColorButtonFace));
@@ -416,8 +388,8 @@ void Win32WindowHost::ShowTrayMenu() {
   // The menu closes when the user clicks elsewhere only while its owner is
   // the foreground window; WM_NULL afterwards lets the switch finish.
   SetForegroundWindow(main_.get());
-  const BOOL command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x, cursor.y,
-                                      0, main_.get(), nullptr);
+  const BOOL command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x, cursor.y, 0,
+                                      main_.get(), nullptr);
   PostMessageW(main_.get(), WM_NULL, 0, 0);
   menu.reset();
   if (command != 0) OnCommand(static_cast<UINT>(command));
@@ -538,9 +510,7 @@ TextExtent Win32WindowHost::MeasureText(const FontSpec& font, std::u16string_vie
   return TextExtent{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-int Win32WindowHost::ScreenPixelsPerInch() {
-  return measureDc_ ? GetDeviceCaps(measureDc_.get(), LOGPIXELSY) : 96;
-}
+int Win32WindowHost::ScreenPixelsPerInch() { return measureDc_ ? GetDeviceCaps(measureDc_.get(), LOGPIXELSY) : 96; }
 
 void Win32WindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {
   if (!main_) return;
@@ -564,7 +534,8 @@ void Win32WindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {
     std::memcpy(data.data() + sizeof(header) + i * sizeof(RECT), &rect, sizeof(rect));
   }
   std::memcpy(data.data(), &header, sizeof(header));
-  HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+  HRGN region =
+      ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
   if (region == nullptr) {
     // Rejected outline data: the window keeps its whole rectangle.
     SetWindowRgn(main_.get(), nullptr, TRUE);
@@ -674,8 +645,8 @@ void Win32WindowHost::ShowAboutWindow(const Form& about) {
   const int top = owner.top + ((owner.bottom - owner.top) - height) / 2;
 
   aboutForm_ = &about;
-  win32::WindowHandle window(CreateWindowExW(kAboutExStyle, kAboutClass, win32::Wide(about.Caption), kAboutStyle,
-                                             left, top, width, height, main_.get(), nullptr, instance_, this));
+  win32::WindowHandle window(CreateWindowExW(kAboutExStyle, kAboutClass, win32::Wide(about.Caption), kAboutStyle, left,
+                                             top, width, height, main_.get(), nullptr, instance_, this));
   if (!window) {
     aboutForm_ = nullptr;
     return;
@@ -807,9 +778,8 @@ bool Win32WindowHost::RegisterForAllInterfaceClasses() {
   DEV_BROADCAST_DEVICEINTERFACE_W filter{};
   filter.dbcc_size = sizeof(filter);
   filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-  deviceNotification_.reset(RegisterDeviceNotificationW(main_.get(), &filter,
-                                                        DEVICE_NOTIFY_WINDOW_HANDLE |
-                                                            DEVICE_NOTIFY_ALL_INTERFACE_CLASSES));
+  deviceNotification_.reset(RegisterDeviceNotificationW(
+      main_.get(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES));
   return static_cast<bool>(deviceNotification_);
 }
 

@@ -38,7 +38,6 @@ std::u16string FileDialogFilter(std::u16string_view filter);
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
 std::u16string FormatGuid(const GUID& guid);
 
-
 class Win32WindowHost final : public WindowHost, public DeviceNotifications {
  public:
   // The tray icon's notices to the main window.
@@ -87,10 +86,9 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   std::uint32_t SetApplicationIcon(const std::u16string& path) override;
   std::uint32_t SetTrayIcon(const std::u16string& path) override;
   void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override;
-  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
-                      const std::u16string& fileName, std::u16string& path) override;
-  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter, const std::u16string& fileName,
                       std::u16string& path) override;
+  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter, std::u16string& path) override;
   void ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
   void ShowAboutWindow(const Form& about) override;
   void SetApplicationTitle(const std::u16string& title) override;
@@ -145,12 +143,12 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   WindowEvents* events_ = nullptr;
   win32::WindowHandle application_;
   win32::WindowHandle main_;
-  HWND about_ = nullptr;           // while the About window is open
+  HWND about_ = nullptr;  // while the About window is open
   const Form* aboutForm_ = nullptr;
   bool aboutOpen_ = false;
   bool quit_ = false;
   bool suppressed_ = false;
-  bool shown_ = false;             // the main window belongs on the screen
+  bool shown_ = false;  // the main window belongs on the screen
   std::uint64_t paintedSignature_ = 0;
   UINT taskbarCreatedMessage_ = 0;
 
