@@ -771,6 +771,7 @@ FONTS = {"English": ("Tahoma", 8), "German": ("Tahoma", 8), "Zhongwen": ("Micros
 # colours as the program takes them: $00BBGGRR
 NORMAL = "$00E2D4C9"     # light slate
 SELECTED = "$003EB2FF"   # amber
+ABOUT_TEXT = "$00302820"  # dark slate
 
 
 def language_file(language):
@@ -803,6 +804,10 @@ def language_file(language):
                 fields[1] = "$007A7AE0"
             elif k in ("LabelSetting", "LabelSX"):
                 fields[1] = "$00A89C8F"
+            elif k == "LabelAbout":
+                # The About window is the system's light button face in
+                # every skin: its notice is dark.
+                fields[1] = ABOUT_TEXT
             place = places.get(k)
             if place:
                 fields += [str(v) for v in place]
