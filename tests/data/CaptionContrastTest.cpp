@@ -395,9 +395,9 @@ TEST_F(CaptionContrast, TheAboutNoticeStandsOutFromTheAboutWindow) {
                                 << Describe(failures);
 }
 
-// The measure itself, on a window of two pictures and three captions:
-// a caption is judged against the picture drawn before it, keyed
-// transparency lets the face show through, and the ratio is the rule's.
+// The measure itself, on small windows: a caption is judged against the
+// pictures drawn before it, keyed transparency lets the face show
+// through, alpha blends, and the ratio is the rule's.
 TEST(CaptionContrastMeasure, JudgesACaptionByThePicturesUnderIt) {
   EXPECT_NEAR(Contrast({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
   EXPECT_NEAR(Contrast({119, 119, 119}, {255, 255, 255}), 4.48, 0.01);
@@ -447,6 +447,16 @@ TEST(CaptionContrastMeasure, JudgesACaptionByThePicturesUnderIt) {
   failures.clear();
   CheckCaptions(form, "fixture", failures);
   EXPECT_TRUE(failures.empty()) << Describe(failures);
+
+  // A half-transparent black picture blends with the face under it:
+  // (240 x 127 + 127) / 255 = 120.
+  Control veil = dark;
+  veil.picture = solid({0, 0, 0}, 128);
+  form.controls = {veil, label(u"GreyOnVeil", 0, 0x00808080)};
+  failures.clear();
+  CheckCaptions(form, "fixture", failures);
+  ASSERT_EQ(failures.size(), 1u) << Describe(failures);
+  EXPECT_NEAR(failures[0].ratio, Contrast({128, 128, 128}, {120, 120, 120}), 1e-9);
 }
 
 }  // namespace
