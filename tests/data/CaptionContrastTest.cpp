@@ -409,7 +409,12 @@ TEST(CaptionContrastMeasure, JudgesACaptionByThePicturesUnderIt) {
     auto picture = std::make_shared<Picture>();
     picture->width = 2;
     picture->height = 2;
-    for (int i = 0; i < 4; ++i) picture->rgba.insert(picture->rgba.end(), {c.r, c.g, c.b, alpha});
+    picture->rgba.assign(16, alpha);
+    for (std::size_t i = 0; i < 16; i += 4) {
+      picture->rgba[i] = c.r;
+      picture->rgba[i + 1] = c.g;
+      picture->rgba[i + 2] = c.b;
+    }
     return picture;
   };
   Control dark;
