@@ -14,9 +14,11 @@
 //       where it is; --work DIR uses DIR as the work folder (those three
 //       are removed first) and keeps it.
 //   aurivo-gui-check screens AURIVO_EXE DIR
-//       For each shipped skin, one run of the program: a screenshot of the
-//       window's client area per page (EQ, Effect, Mic, Virtual 7.1) saved
-//       as DIR/<skin>-<page>.png; prints each file's path.
+//       For each shipped skin and language, one run of the program: a
+//       screenshot of the window's client area per page (EQ, Effect, Mic,
+//       Virtual 7.1) saved as DIR/<skin>-<language>-<page>.png, and one of
+//       the About window's as DIR/<skin>-<language>-About.png; prints each
+//       file's path.
 //   aurivo-gui-check hold AURIVO_EXE DIR
 //       For measurements from outside: starts the program (work files in
 //       DIR), restores it and reports when its first frame is painted
@@ -97,6 +99,34 @@ std::vector<std::wstring> ShippedSkins(const std::wstring& programFolder) {
   return skins;
 }
 
+// The languages shipped in the program folder, in folder order.
+std::vector<std::wstring> ShippedLanguages(const std::wstring& programFolder) {
+  std::vector<std::wstring> languages;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((programFolder + L"Languages\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return languages;
+  do {
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L".." &&
+        FileExists(programFolder + L"Languages\\" + name + L"\\Language.ini")) {
+      languages.push_back(name);
+    }
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return languages;
+}
+
+// The visible About window of the process pid, or nullptr.
+HWND FindAboutWindow(DWORD pid) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, L"TAboutForm", nullptr)) != nullptr) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == pid && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
 // The failed checks of a run; each is printed as it is found.
 class Checks {
  public:
@@ -117,10 +147,12 @@ class Checks {
 // restored from the tray and painted.
 class Session {
  public:
-  Session(std::wstring exe, std::wstring work, std::wstring skin)
+  // language "" leaves the language to the program's own choice.
+  Session(std::wstring exe, std::wstring work, std::wstring skin, std::wstring language = L"")
       : exe_(std::move(exe)),
         work_(std::move(work)),
         skin_(std::move(skin)),
+        language_(std::move(language)),
         programFolder_(FolderOf(exe_)),
         skinFolder_(programFolder_ + L"Skins\\" + skin_ + L"\\"),
         pictures_(skinFolder_) {}
@@ -140,7 +172,8 @@ class Session {
   // Starts the program and waits until it runs its message loop: its main
   // window exists and the wire log has been written (the log is written
   // on the loop's timer ticks). A user configuration naming the skin is
-  // written first unless the skin is the shipped default.
+  // written first unless the skin is the shipped default, and naming the
+  // language when the session has one.
   bool Start(Checks& checks, bool writeSkinChoice) {
     if (!checks.Expect(FindAnyMainWindow() == nullptr, "no other Aurivo window before the start")) return false;
     // What an earlier run in the same folder left.
@@ -153,6 +186,10 @@ class Session {
     }
     if (writeSkinChoice) {
       WritePrivateProfileStringW(L"Skin", L"DefaultSkin", skin_.c_str(),
+                                 (appData() + L"Aurivo\\AudioConfig.cfg").c_str());
+    }
+    if (!language_.empty()) {
+      WritePrivateProfileStringW(L"Language", L"DefaultLanguage", language_.c_str(),
                                  (appData() + L"Aurivo\\AudioConfig.cfg").c_str());
     }
     startedAt_ = GetTickCount64();
@@ -211,6 +248,7 @@ class Session {
   std::wstring exe_;
   std::wstring work_;
   std::wstring skin_;
+  std::wstring language_;
   std::wstring programFolder_;
   std::wstring skinFolder_;
   PictureStore pictures_;
@@ -513,13 +551,45 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   return finish();
 }
 
-// Per skin: one run of the program and a screenshot of each page.
+// Opens the About window with a click on the About button, saves a
+// screenshot of its client area once the skin's logo shows in it, and
+// closes it again.
+void ScreenAbout(Checks& checks, Session& session, const std::wstring& file, const std::string& what) {
+  const PlacedPicture button = Placed(session, L"Main", L"Menu3ImageUp");
+  const PlacedPicture logo = Placed(session, L"About", L"LogoImage");
+  if (!checks.Expect(button.picture != nullptr && logo.picture != nullptr, what + ": About pictures")) return;
+  Mouse mouse(session.window());
+  const POINT centre = Centre(button.place);
+  if (!checks.Expect(mouse.Click(session.client().ToScreen(centre.x, centre.y)), what + ": About button clicked")) {
+    return;
+  }
+  HWND about = nullptr;
+  ClientArea area;
+  const bool shown = WaitFor(
+      [&] {
+        about = FindAboutWindow(session.process().pid());
+        if (about == nullptr) return false;
+        area = ClientAreaOf(about);
+        return MatchPicture(area.Grab(), *logo.picture, logo.place.left, logo.place.top).Fraction() > 0.8;
+      },
+      kStepTimeoutMs);
+  if (!checks.Expect(shown, what + ": About window shown with the skin's logo")) return;
+  if (checks.Expect(SavePng(area.Grab(), file), "screenshot saved: " + DisplayPath(file))) Print(DisplayPath(file));
+  PostMessageW(about, WM_CLOSE, 0, 0);
+  checks.Expect(WaitFor([&] { return FindAboutWindow(session.process().pid()) == nullptr; }, kStepTimeoutMs),
+                what + ": About window closed");
+}
+
+// Per skin and language: one run of the program, a screenshot of each
+// page and one of the About window.
 int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
   Checks checks;
   const std::wstring output = WithSlash(FullPath(outputFolder));
   if (!checks.Expect(MakeFolders(output), "output folder " + DisplayPath(output) + " created")) return 1;
   const std::vector<std::wstring> skins = ShippedSkins(FolderOf(exe));
+  const std::vector<std::wstring> languages = ShippedLanguages(FolderOf(exe));
   checks.Expect(!skins.empty(), "shipped skins found");
+  checks.Expect(!languages.empty(), "shipped languages found");
   struct Page {
     const wchar_t* name;
     const wchar_t* section;
@@ -530,30 +600,35 @@ int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
                         {L"Mic", L"Mic", L"MicPicImage"},
                         {L"Virtual7.1", L"Virtual7ch1", L"VirtualPicImage"}};
   for (const std::wstring& skin : skins) {
-    Session session(exe, NewWorkFolder(L"aurivo-gui-screens-"), skin);
-    if (session.Start(checks, skin != kDefaultSkin) && session.Restore(checks)) {
-      const std::vector<RECT> tabs = PageTabs(session, session.client().Grab());
-      if (checks.Expect(tabs.size() == 4, Utf8(skin) + ": four page tabs found on screen")) {
-        for (std::size_t i = 0; i < 4; ++i) {
-          const PlacedPicture marker = Placed(session, pages[i].section, pages[i].marker);
-          if (!checks.Expect(marker.picture != nullptr, Utf8(skin) + ": picture " + Utf8(pages[i].marker))) continue;
-          const bool shown = ClickAndWait(
-              checks, session, Centre(tabs[i]),
-              [&](const Capture& c) {
-                return MatchPicture(c, *marker.picture, marker.place.left, marker.place.top).Fraction() > 0.8;
-              },
-              Utf8(skin) + ": " + Utf8(pages[i].name) + " page shown");
-          if (!shown) continue;
-          const std::wstring file = output + skin + L"-" + pages[i].name + L".png";
-          if (checks.Expect(SavePng(session.client().Grab(), file), "screenshot saved: " + DisplayPath(file))) {
-            Print(DisplayPath(file));
+    for (const std::wstring& language : languages) {
+      const std::string what = Utf8(skin) + ", " + Utf8(language);
+      const std::wstring prefix = output + skin + L"-" + language + L"-";
+      Session session(exe, NewWorkFolder(L"aurivo-gui-screens-"), skin, language);
+      if (session.Start(checks, skin != kDefaultSkin) && session.Restore(checks)) {
+        const std::vector<RECT> tabs = PageTabs(session, session.client().Grab());
+        if (checks.Expect(tabs.size() == 4, what + ": four page tabs found on screen")) {
+          for (std::size_t i = 0; i < 4; ++i) {
+            const PlacedPicture marker = Placed(session, pages[i].section, pages[i].marker);
+            if (!checks.Expect(marker.picture != nullptr, what + ": picture " + Utf8(pages[i].marker))) continue;
+            const bool shown = ClickAndWait(
+                checks, session, Centre(tabs[i]),
+                [&](const Capture& c) {
+                  return MatchPicture(c, *marker.picture, marker.place.left, marker.place.top).Fraction() > 0.8;
+                },
+                what + ": " + Utf8(pages[i].name) + " page shown");
+            if (!shown) continue;
+            const std::wstring file = prefix + pages[i].name + L".png";
+            if (checks.Expect(SavePng(session.client().Grab(), file), "screenshot saved: " + DisplayPath(file))) {
+              Print(DisplayPath(file));
+            }
           }
         }
+        ScreenAbout(checks, session, prefix + L"About.png", what);
+        checks.Expect(session.Close() != STILL_ACTIVE, what + ": program ends after the exit message");
       }
-      checks.Expect(session.Close() != STILL_ACTIVE, Utf8(skin) + ": program ends after the exit message");
+      if (session.process().Running()) session.process().Kill();
+      RemoveTree(session.work());
     }
-    if (session.process().Running()) session.process().Kill();
-    RemoveTree(session.work());
   }
   return checks.failures() == 0 ? 0 : 1;
 }

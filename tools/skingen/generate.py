@@ -26,20 +26,48 @@ SCALE = 3  # pictures are drawn at three times their size, then reduced
 
 # ---------------------------------------------------------------- themes
 
+# Every caption colour comes from the language files, which both skins
+# share: captions are dark (slate, near-black when selected). So each skin
+# puts a light surface under every caption: Graphite keeps its dark casing,
+# card and display but has silver keys, label strips and name plates;
+# Porcelain is light throughout. Pressed, on and selected keys glow amber.
+#
+#   casing, card, display   the window's body, the left card, the page area
+#   key, down               released and pressed (on, selected) buttons
+#   plate                   surfaces under captions that are not buttons:
+#                           tab and status strips, name plates, value plates
+#   ink, ink_soft           line drawing on the display (illustrations)
+#   groove, knob            slider tracks and knobs
 THEMES = {
     "Graphite": dict(
         casing_top=(38, 43, 52), casing_bottom=(24, 27, 33), casing_edge=(62, 70, 82),
         card=(17, 20, 26), card_edge=(48, 56, 68), display=(14, 17, 22), display_edge=(44, 52, 64),
-        grid=(30, 36, 46), plate_top=(52, 60, 73), plate_bottom=(38, 44, 54), plate_edge=(70, 80, 95),
-        pressed_top=(30, 35, 43), pressed_bottom=(40, 46, 56), accent=(255, 178, 62), accent_dim=(120, 86, 36),
-        glyph=(200, 210, 224), corner=14, radius=95, knob=(36, 20), track_top=184, track_length=120,
+        grid=(30, 36, 46),
+        key_top=(226, 230, 236), key_bottom=(178, 186, 197), key_edge=(96, 106, 120),
+        down_top=(255, 200, 104), down_bottom=(236, 150, 40), down_edge=(150, 96, 30), down_glow=(255, 232, 170),
+        plate_top=(228, 232, 238), plate_bottom=(206, 212, 220), plate_edge=(96, 106, 120),
+        glyph=(34, 40, 50), glyph_down=(60, 34, 0),
+        accent=(255, 178, 62), accent_dim=(120, 86, 36),
+        ink=(200, 206, 216), ink_soft=(150, 158, 170), tick=(150, 162, 180),
+        groove=(8, 10, 13), groove_edge=(44, 52, 64),
+        knob_top=(230, 234, 240), knob_bottom=(150, 158, 170), knob_edge=(70, 78, 90),
+        speaker_fill=(36, 42, 52), speaker_ink=(200, 206, 216), bar=(90, 104, 124),
+        band_plate=True, corner=14, radius=95, knob=(36, 20), track_top=184, track_length=120,
         mic_track_top=186, mic_track_length=130, header_glyph=(200, 210, 224)),
     "Porcelain": dict(
-        casing_top=(240, 242, 246), casing_bottom=(208, 214, 223), casing_edge=(160, 168, 180),
-        card=(33, 39, 50), card_edge=(120, 130, 145), display=(27, 32, 42), display_edge=(96, 106, 122),
-        grid=(42, 50, 64), plate_top=(72, 84, 102), plate_bottom=(52, 62, 78), plate_edge=(108, 122, 142),
-        pressed_top=(40, 48, 60), pressed_bottom=(52, 62, 78), accent=(255, 178, 62), accent_dim=(130, 96, 44),
-        glyph=(60, 68, 82), corner=26, radius=80, knob=(30, 22), track_top=186, track_length=116,
+        casing_top=(240, 242, 246), casing_bottom=(212, 218, 226), casing_edge=(160, 168, 180),
+        card=(250, 251, 253), card_edge=(192, 200, 211), display=(247, 249, 252), display_edge=(188, 197, 209),
+        grid=(226, 231, 238),
+        key_top=(255, 255, 255), key_bottom=(226, 231, 238), key_edge=(150, 161, 176),
+        down_top=(255, 224, 160), down_bottom=(255, 196, 96), down_edge=(196, 128, 30), down_glow=(240, 160, 40),
+        plate_top=(234, 238, 243), plate_bottom=(222, 227, 234), plate_edge=(180, 189, 201),
+        glyph=(52, 60, 74), glyph_down=(80, 44, 0),
+        accent=(240, 150, 30), accent_dim=(224, 176, 110),
+        ink=(70, 80, 96), ink_soft=(140, 150, 164), tick=(112, 124, 140),
+        groove=(216, 222, 230), groove_edge=(164, 174, 188),
+        knob_top=(255, 255, 255), knob_bottom=(208, 214, 223), knob_edge=(110, 122, 138),
+        speaker_fill=(255, 255, 255), speaker_ink=(60, 70, 86), bar=(150, 162, 180),
+        band_plate=False, corner=26, radius=80, knob=(30, 22), track_top=186, track_length=116,
         mic_track_top=188, mic_track_length=126, header_glyph=(70, 78, 92)),
 }
 
@@ -55,6 +83,7 @@ EFFECTS = [(400 + i * 73, 112, 70, 26) for i in range(5)]
 MIC_BUTTONS = [(402, 112, 176, 26), (586, 112, 172, 26)]
 VIRTUAL_BUTTONS = [(402, 112, 86, 26), (494, 112, 86, 26), (586, 112, 86, 26), (678, 112, 80, 26)]
 ROOM = (402, 146, 356, 246)
+BAND_NAMES_TOP = 342  # the band captions' top
 PARK = 800  # the 3D page has no tab in this layout: its pictures sit right of the window
 
 
@@ -117,8 +146,8 @@ def save(img, path):
 # ---------------------------------------------------------------- pictures
 
 def button_pair(t, size):
-    up = panel(size, t["plate_top"], t["plate_bottom"], t["plate_edge"], 6)
-    down = panel(size, t["pressed_top"], t["pressed_bottom"], t["accent_dim"], 6, glow=t["accent"])
+    up = panel(size, t["key_top"], t["key_bottom"], t["key_edge"], 6)
+    down = panel(size, t["down_top"], t["down_bottom"], t["down_edge"], 6, glow=t["down_glow"])
     return up, down
 
 
@@ -126,10 +155,10 @@ def icon(t, size, kind, pressed):
     big = ss(size)
     img = Image.new("RGBA", big, (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    fill = (t["pressed_top"] if pressed else t["plate_top"]) + (255,)
-    d.ellipse([SCALE, SCALE, big[0] - SCALE, big[1] - SCALE], fill=fill, outline=t["plate_edge"] + (255,),
-              width=SCALE)
-    c = t["accent"] if pressed else (220, 226, 236)
+    fill = (t["down_bottom"] if pressed else t["key_top"]) + (255,)
+    d.ellipse([SCALE, SCALE, big[0] - SCALE, big[1] - SCALE], fill=fill,
+              outline=(t["down_edge"] if pressed else t["key_edge"]) + (255,), width=SCALE)
+    c = t["glyph_down"] if pressed else t["glyph"]
     m = big[0] * 0.32
     if kind == "close":
         d.line([(m, m), (big[0] - m, big[1] - m)], fill=c + (255,), width=3 * SCALE)
@@ -182,8 +211,8 @@ def led(t, size, on):
     big = ss(size)
     img = Image.new("RGBA", big, (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([0, 0, big[0] - 1, big[1] - 1], radius=big[1] // 2, fill=t["card"] + (255,),
-                        outline=t["plate_edge"] + (255,), width=SCALE)
+    d.rounded_rectangle([0, 0, big[0] - 1, big[1] - 1], radius=big[1] // 2, fill=t["key_top"] + (255,),
+                        outline=t["key_edge"] + (255,), width=SCALE)
     cx, cy, r = big[1] // 2 + 4 * SCALE, big[1] // 2, big[1] // 2 - 6 * SCALE
     if on:
         glow = Image.new("RGBA", big, (0, 0, 0, 0))
@@ -196,7 +225,7 @@ def led(t, size, on):
     # three bars: "light"
     for i in range(3):
         x = big[0] * 0.5 + i * 7 * SCALE
-        col = (110, 240, 150, 255) if on else (80, 90, 100, 255)
+        col = (40, 190, 90, 255) if on else t["ink_soft"] + (255,)
         d.rounded_rectangle([x, big[1] * 0.35, x + 4 * SCALE, big[1] * 0.65], radius=SCALE, fill=col)
     return finish(img, size)
 
@@ -215,10 +244,20 @@ def display(t, size, grid=True):
     return finish(img, size)
 
 
+def eq_page(t):
+    """The page display; on a dark display, a plate under the band names."""
+    px, py, pw, ph = PAGE
+    img = display(t, (pw, ph))
+    if t["band_plate"]:
+        plate_img = plate(t, (BANDS[-1] - BANDS[0] + 60, 20))
+        img.alpha_composite(plate_img, (BANDS[0] - 30 - px, BAND_NAMES_TOP - 2 - py))
+    return img
+
+
 def separator(t, size):
     img = Image.new("RGBA", size, (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.line([(1, 2), (1, size[1] - 3)], fill=t["plate_edge"] + (160,), width=1)
+    d.line([(1, 2), (1, size[1] - 3)], fill=t["key_edge"] + (160,), width=1)
     return img
 
 
@@ -230,7 +269,7 @@ def scale_picture(t, size, ticks=13):
         y = 2 * SCALE + (big[1] - 4 * SCALE) * i / (ticks - 1)
         major = i % 3 == 0
         x0 = big[0] * (0.2 if major else 0.5)
-        col = t["accent"] if i == ticks // 2 else (150, 162, 180)
+        col = t["accent"] if i == ticks // 2 else t["tick"]
         d.line([(x0, y), (big[0] - 2 * SCALE, y)], fill=col + (255,), width=(2 if major else 1) * SCALE)
     return finish(img, size)
 
@@ -240,8 +279,8 @@ def track(t, size):
     img = Image.new("RGBA", big, (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     w = big[0]
-    d.rounded_rectangle([w * 0.3, 0, w * 0.7, big[1] - 1], radius=w * 0.2, fill=(8, 10, 13, 255),
-                        outline=t["display_edge"] + (255,), width=SCALE)
+    d.rounded_rectangle([w * 0.3, 0, w * 0.7, big[1] - 1], radius=w * 0.2, fill=t["groove"] + (255,),
+                        outline=t["groove_edge"] + (255,), width=SCALE)
     d.line([(w / 2, 4 * SCALE), (w / 2, big[1] - 4 * SCALE)], fill=t["accent_dim"] + (255,), width=SCALE)
     return finish(img, size)
 
@@ -254,18 +293,26 @@ def knob(t, size, round_knob):
     r = big[1] // 2 if round_knob else 4 * SCALE
     sd.rounded_rectangle([2 * SCALE, 3 * SCALE, big[0] - 2 * SCALE, big[1] - SCALE], radius=r, fill=(0, 0, 0, 140))
     img.alpha_composite(shadow.filter(ImageFilter.GaussianBlur(SCALE)))
-    body = vgradient(big, (230, 234, 240), (150, 158, 170))
+    body = vgradient(big, t["knob_top"], t["knob_bottom"])
     m = Image.new("L", big, 0)
     ImageDraw.Draw(m).rounded_rectangle([SCALE, SCALE, big[0] - 2 * SCALE, big[1] - 3 * SCALE], radius=r, fill=255)
     img.paste(body, (0, 0), m)
     d = ImageDraw.Draw(img)
+    d.rounded_rectangle([SCALE, SCALE, big[0] - 2 * SCALE, big[1] - 3 * SCALE], radius=r,
+                        outline=t["knob_edge"] + (255,), width=SCALE)
     y = (big[1] - 2 * SCALE) / 2
     d.line([(5 * SCALE, y), (big[0] - 6 * SCALE, y)], fill=t["accent"] + (255,), width=2 * SCALE)
     return finish(img, size)
 
 
 def plate(t, size):
-    return panel(size, t["card"], t["card"], t["card_edge"], 5)
+    """A surface a caption sits on."""
+    return panel(size, t["plate_top"], t["plate_bottom"], t["plate_edge"], 5)
+
+
+def display_window(t, size):
+    """A small display window (the 3D coupling pictures)."""
+    return panel(size, t["display"], t["display"], t["display_edge"], 5)
 
 
 def progress_bar(size):
@@ -293,17 +340,19 @@ def microphone(t, size):
     d = ImageDraw.Draw(img)
     w, h = big
     cx = w / 2
-    for r, a in ((0.46, 40), (0.38, 70)):
-        d.ellipse([cx - w * r, h * 0.42 - w * r, cx + w * r, h * 0.42 + w * r], outline=t["accent"] + (a,),
+    # two rings round the capsule, inside the picture
+    for r, a in ((0.41, 40), (0.34, 70)):
+        d.ellipse([cx - w * r, h * 0.43 - w * r, cx + w * r, h * 0.43 + w * r], outline=t["accent"] + (a,),
                   width=2 * SCALE)
-    d.rounded_rectangle([cx - w * 0.13, h * 0.12, cx + w * 0.13, h * 0.58], radius=w * 0.13, fill=(200, 206, 216, 255),
-                        outline=(120, 128, 140, 255), width=2 * SCALE)
+    ink = t["ink"] + (255,)
+    d.rounded_rectangle([cx - w * 0.13, h * 0.12, cx + w * 0.13, h * 0.58], radius=w * 0.13, fill=ink,
+                        outline=t["ink_soft"] + (255,), width=2 * SCALE)
     for i in range(6):
         y = h * 0.2 + i * h * 0.055
-        d.line([(cx - w * 0.09, y), (cx + w * 0.09, y)], fill=(130, 138, 150, 255), width=SCALE)
-    d.arc([cx - w * 0.21, h * 0.3, cx + w * 0.21, h * 0.68], 0, 180, fill=(200, 206, 216, 255), width=3 * SCALE)
-    d.line([(cx, h * 0.68), (cx, h * 0.82)], fill=(200, 206, 216, 255), width=3 * SCALE)
-    d.line([(cx - w * 0.12, h * 0.84), (cx + w * 0.12, h * 0.84)], fill=(200, 206, 216, 255), width=4 * SCALE)
+        d.line([(cx - w * 0.09, y), (cx + w * 0.09, y)], fill=t["ink_soft"] + (255,), width=SCALE)
+    d.arc([cx - w * 0.21, h * 0.3, cx + w * 0.21, h * 0.68], 0, 180, fill=ink, width=3 * SCALE)
+    d.line([(cx, h * 0.68), (cx, h * 0.82)], fill=ink, width=3 * SCALE)
+    d.line([(cx - w * 0.12, h * 0.84), (cx + w * 0.12, h * 0.84)], fill=ink, width=4 * SCALE)
     return finish(img, size)
 
 
@@ -324,9 +373,9 @@ def room(t, size, radius):
     d.line([(cx - r, cy), (cx + r, cy)], fill=t["grid"] + (200,), width=SCALE)
     d.line([(cx, cy - r), (cx, cy + r)], fill=t["grid"] + (200,), width=SCALE)
     # the listener's head
-    d.ellipse([cx - 9 * SCALE, cy - 9 * SCALE, cx + 9 * SCALE, cy + 9 * SCALE], fill=(200, 206, 216, 255))
+    d.ellipse([cx - 9 * SCALE, cy - 9 * SCALE, cx + 9 * SCALE, cy + 9 * SCALE], fill=t["ink"] + (255,))
     d.polygon([(cx, cy - 16 * SCALE), (cx - 5 * SCALE, cy - 9 * SCALE), (cx + 5 * SCALE, cy - 9 * SCALE)],
-              fill=(200, 206, 216, 255))
+              fill=t["ink"] + (255,))
     return img.resize(size, Image.LANCZOS) if img.size != size else img
 
 
@@ -335,14 +384,15 @@ def speaker(t, size, sub):
     img = Image.new("RGBA", big, (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     w, h = big
-    d.rounded_rectangle([SCALE, SCALE, w - SCALE, h - SCALE], radius=5 * SCALE, fill=(36, 42, 52, 255),
+    ink = t["speaker_ink"] + (255,)
+    d.rounded_rectangle([SCALE, SCALE, w - SCALE, h - SCALE], radius=5 * SCALE, fill=t["speaker_fill"] + (255,),
                         outline=t["accent"] + (255,), width=SCALE * 2)
     if sub:
-        d.ellipse([w * 0.2, h * 0.2, w * 0.8, h * 0.8], outline=(200, 206, 216, 255), width=2 * SCALE)
-        d.ellipse([w * 0.4, h * 0.4, w * 0.6, h * 0.6], fill=(200, 206, 216, 255))
+        d.ellipse([w * 0.2, h * 0.2, w * 0.8, h * 0.8], outline=ink, width=2 * SCALE)
+        d.ellipse([w * 0.4, h * 0.4, w * 0.6, h * 0.6], fill=ink)
     else:
-        d.ellipse([w * 0.32, h * 0.14, w * 0.68, h * 0.44], outline=(200, 206, 216, 255), width=2 * SCALE)
-        d.ellipse([w * 0.22, h * 0.46, w * 0.78, h * 0.9], outline=(200, 206, 216, 255), width=2 * SCALE)
+        d.ellipse([w * 0.32, h * 0.14, w * 0.68, h * 0.44], outline=ink, width=2 * SCALE)
+        d.ellipse([w * 0.22, h * 0.46, w * 0.78, h * 0.9], outline=ink, width=2 * SCALE)
     return finish(img, size)
 
 
@@ -352,7 +402,7 @@ def effect_scene(t, size, kind):
     img = display(t, big, grid=False)
     d = ImageDraw.Draw(img)
     w, h = big
-    line = (200, 206, 216, 255)
+    line = t["ink"] + (255,)
     acc = t["accent"] + (255,)
     floor = h * 0.78
     d.line([(w * 0.06, floor), (w * 0.94, floor)], fill=t["display_edge"] + (255,), width=2 * SCALE)
@@ -379,8 +429,8 @@ def effect_scene(t, size, kind):
         d.rounded_rectangle([w * 0.26, h * 0.58, w * 0.74, h * 0.66], radius=6 * SCALE, fill=acc)
     elif kind == "living":
         d.rounded_rectangle([w * 0.2, h * 0.5, w * 0.8, floor - 4 * SCALE], radius=10 * SCALE, fill=line)
-        d.rounded_rectangle([w * 0.24, h * 0.4, w * 0.76, h * 0.56], radius=10 * SCALE, fill=(150, 158, 170, 255))
-        d.rectangle([w * 0.08, h * 0.3, w * 0.14, floor], fill=(150, 158, 170, 255))
+        d.rounded_rectangle([w * 0.24, h * 0.4, w * 0.76, h * 0.56], radius=10 * SCALE, fill=t["ink_soft"] + (255,))
+        d.rectangle([w * 0.08, h * 0.3, w * 0.14, floor], fill=t["ink_soft"] + (255,))
         d.ellipse([w * 0.05, h * 0.18, w * 0.17, h * 0.32], fill=acc)
         d.rectangle([w * 0.86, h * 0.2, w * 0.93, floor], outline=line, width=2 * SCALE)
     else:  # stone gallery: arches
@@ -389,7 +439,7 @@ def effect_scene(t, size, kind):
             x1 = x0 + w * 0.17
             d.rectangle([x0, h * 0.38, x1, floor], outline=line, width=2 * SCALE)
             d.pieslice([x0, h * 0.2, x1, h * 0.56], 180, 360, outline=line, width=2 * SCALE)
-            d.rectangle([x0 + 2 * SCALE, h * 0.4, x1 - 2 * SCALE, floor - 2 * SCALE], fill=(24, 28, 36, 255))
+            d.rectangle([x0 + 2 * SCALE, h * 0.4, x1 - 2 * SCALE, floor - 2 * SCALE], fill=mix(t["display"], t["ink"], 0.12))
         for i in range(6):
             r = (i + 1) * 16 * SCALE
             d.arc([w / 2 - r, h * 0.55 - r, w / 2 + r, h * 0.55 + r], 200, 340, fill=t["accent"] + (200 - i * 30,),
@@ -400,22 +450,22 @@ def effect_scene(t, size, kind):
 def coupling(t, size, mode):
     """Two sliders: independent, moving together, or mirrored."""
     big = ss(size)
-    img = plate(t, size).resize(big)
+    img = display_window(t, size).resize(big)
     d = ImageDraw.Draw(img)
     w, h = big
     xs = (w * 0.28, w * 0.72)
     for x in xs:
-        d.line([(x, h * 0.15), (x, h * 0.85)], fill=(150, 158, 170, 255), width=2 * SCALE)
+        d.line([(x, h * 0.15), (x, h * 0.85)], fill=t["ink_soft"] + (255,), width=2 * SCALE)
     ys = {"indep": (0.3, 0.65), "dep": (0.35, 0.35), "inv": (0.3, 0.7)}[mode]
     for x, y in zip(xs, ys):
         d.rounded_rectangle([x - 7 * SCALE, h * y - 3 * SCALE, x + 7 * SCALE, h * y + 3 * SCALE], radius=SCALE,
                             fill=t["accent"] + (255,))
     if mode == "dep":
-        d.line([(xs[0] + 8 * SCALE, h * 0.35), (xs[1] - 8 * SCALE, h * 0.35)], fill=(220, 226, 236, 255),
+        d.line([(xs[0] + 8 * SCALE, h * 0.35), (xs[1] - 8 * SCALE, h * 0.35)], fill=t["ink"] + (255,),
                width=SCALE)
     elif mode == "inv":
-        d.line([(xs[0] + 8 * SCALE, h * 0.3), (xs[1] - 8 * SCALE, h * 0.7)], fill=(220, 226, 236, 255), width=SCALE)
-        d.line([(xs[0] + 8 * SCALE, h * 0.7), (xs[1] - 8 * SCALE, h * 0.3)], fill=(220, 226, 236, 120), width=SCALE)
+        d.line([(xs[0] + 8 * SCALE, h * 0.3), (xs[1] - 8 * SCALE, h * 0.7)], fill=t["ink"] + (255,), width=SCALE)
+        d.line([(xs[0] + 8 * SCALE, h * 0.7), (xs[1] - 8 * SCALE, h * 0.3)], fill=t["ink"] + (120,), width=SCALE)
     return img.resize(size, Image.LANCZOS)
 
 
@@ -438,25 +488,32 @@ def background(t, corner):
     for i in range(4):
         d.ellipse([x + (4 + i * 9) * S, 70 * S, x + (8 + i * 9) * S, 74 * S],
                   fill=mix(t["casing_top"], t["accent"], 1.0 - i * 0.25))
-    # the left card behind logo, company name and features
+    def strip(box, radius):
+        """A plate the captions sit on."""
+        x0, y0, x1, y1 = (v * S for v in box)
+        d.rounded_rectangle([x0, y0, x1, y1], radius=radius * S, fill=t["plate_bottom"] + (255,),
+                            outline=t["plate_edge"] + (255,), width=S)
+        d.line([(x0 + radius * S, y0 + 2 * S), (x1 - radius * S, y0 + 2 * S)], fill=t["plate_top"] + (255,),
+               width=S)
+
+    # the left card: a name plate with the logo and the company name, one
+    # under "FEATURES", and a spectrum
     d.rounded_rectangle([32 * S, 110 * S, 368 * S, 400 * S], radius=12 * S, fill=t["card"] + (255,),
                         outline=t["card_edge"] + (255,), width=S)
-    d.line([(56 * S, 190 * S), (344 * S, 190 * S)], fill=t["card_edge"] + (255,), width=S)
-    # a spectrum under "FEATURES"
+    strip((44, 120, 356, 184), 8)
+    strip((44, 194, 356, 244), 8)
     for i in range(24):
         x = 58 + i * 12
         v = 0.5 + 0.45 * math.sin(i * 0.55) * math.cos(i * 0.17)
         hgt = 16 + v * 44
-        col = t["accent"] if i % 6 == 3 else (90, 104, 124)
+        col = t["accent"] if i % 6 == 3 else t["bar"]
         d.rounded_rectangle([x * S, (384 - hgt) * S, (x + 7) * S, 384 * S], radius=2 * S, fill=col + (255,))
     # the page display frame, the tab strip and the status strip
     px, py, pw, ph = PAGE
     d.rounded_rectangle([(px - 4) * S, (py - 4) * S, (px + pw + 4) * S, (py + ph + 4) * S], radius=12 * S,
                         fill=t["card"] + (255,), outline=t["card_edge"] + (255,), width=S)
-    d.rounded_rectangle([392 * S, 410 * S, 684 * S, 436 * S], radius=8 * S, fill=t["card"] + (255,),
-                        outline=t["card_edge"] + (255,), width=S)
-    d.rounded_rectangle([392 * S, 444 * S, 776 * S, 472 * S], radius=8 * S, fill=t["card"] + (255,),
-                        outline=t["card_edge"] + (255,), width=S)
+    strip((392, 410, 684, 436), 8)
+    strip((392, 444, 776, 472), 8)
     return finish(img, size)
 
 
@@ -508,6 +565,7 @@ def build_skin(name, t):
     put("led_off.png", led(t, (60, 26), False))
     put("led_on.png", led(t, (60, 26), True))
     put("page.png", display(t, PAGE[2:]))
+    put("page_eq.png", eq_page(t))
     for w, h in {(118, 26), (108, 26), (86, 24), (70, 26), (176, 26), (172, 26), (86, 26), (80, 26)}:
         up, down = button_pair(t, (w, h))
         put("button_%dx%d_up.png" % (w, h), up)
@@ -574,7 +632,7 @@ def build_skin(name, t):
     key("BackNotebook", box(*PAGE))
 
     section("EQ", "The equaliser page")
-    key("Back_EQImage", "page.png," + box(*PAGE))
+    key("Back_EQImage", "page_eq.png," + box(*PAGE))
     names = ["EQEQEN", "EQ3DEN", "EQReset"]
     for n, b in zip(names, EQ_BUTTONS):
         f = "button_%dx%d" % (b[2], b[3])
@@ -703,8 +761,12 @@ def caption_places():
         p[k] = (b[0], b[1] + 5, b[2], 16)
     for i, b in enumerate(PRESETS, 1):
         p["LabelEQS%d" % i] = (b[0], b[1] + 4, b[2], 16)
+    # The band names are left-aligned labels: each starts half its width
+    # (as the bold caption font about draws it) left of its slider.
+    band_font = ImageFont.truetype(WORDMARK_FONT, 11)
     for k, cx in zip(("LabelEQ60Hz", "LabelEQ300Hz", "LabelEQ1200Hz", "LabelEQ3600Hz", "LabelEQ12000Hz"), BANDS):
-        p[k] = (cx - 28, 342, 56, 16)
+        width = int(round(band_font.getlength(COMMON[k])))
+        p[k] = (cx - width // 2, BAND_NAMES_TOP, 56, 16)
     for k, b in zip(("Label3DEnable", "Label3DFBM", "Label3DReset"), EQ_BUTTONS):
         p[k] = (b[0] + PARK, b[1] + 5, b[2], 16)
     p["Label3DLeftChannel"] = (402 + PARK, 162, 116, 16)
@@ -790,9 +852,21 @@ TEXTS = {
 
 FONTS = {"English": ("Tahoma", 8), "German": ("Tahoma", 8), "Zhongwen": ("Microsoft YaHei", 9)}
 
-# colours as the program takes them: $00BBGGRR
-NORMAL = "$00E2D4C9"     # light slate
-SELECTED = "$003EB2FF"   # amber
+def colour(rgb):
+    """A colour as the program takes it: $00BBGGRR."""
+    return "$00%02X%02X%02X" % (rgb[2], rgb[1], rgb[0])
+
+
+# Caption colours, shared by both skins: dark, on the light keys, plates
+# and strips every skin puts under its captions (see THEMES).
+NORMAL = colour((28, 34, 44))          # slate
+SELECTED = colour((22, 14, 2))         # near black, on the amber of a pressed or selected key
+TAB = colour((70, 78, 92))             # a page tab not shown
+TAB_SELECTED = colour((138, 62, 0))    # the page shown: deep amber
+STATUS = colour((70, 78, 92))          # the current-setting line
+DEVICE_ACTIVE = colour((16, 96, 38))   # green
+DEVICE_MISSING = colour((160, 30, 24))  # red
+ABOUT_TEXT = colour((32, 40, 48))      # on the About window's light button face
 
 
 def language_file(language):
@@ -820,11 +894,17 @@ def language_file(language):
             elif k == "LabelFeatures":
                 fields[3:5] = ["Tahoma" if language != "Zhongwen" else font, "20"]
             elif k == "LabelActive":
-                fields[1] = "$0092D97C"
+                fields[1] = DEVICE_ACTIVE
             elif k == "LabelUnactive":
-                fields[1] = "$007A7AE0"
+                fields[1] = DEVICE_MISSING
             elif k in ("LabelSetting", "LabelSX"):
-                fields[1] = "$00A89C8F"
+                fields[1] = STATUS
+            elif k.startswith("LabelPage"):
+                fields[1:3] = [TAB, TAB_SELECTED]
+            elif k == "LabelAbout":
+                # The About window is the system's light button face in
+                # every skin: its notice is dark.
+                fields[1] = ABOUT_TEXT
             place = places.get(k)
             if place:
                 fields += [str(v) for v in place]
