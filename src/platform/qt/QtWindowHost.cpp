@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -32,6 +33,8 @@ namespace {
 constexpr char kMainCaption[] = "AurivoApp";
 // Registered window message ids, as Windows numbers them.
 constexpr std::uint32_t kFirstRegisteredMessage = 0xC000;
+// How long the first show waits for the window to be on the screen.
+constexpr qint64 kShowWaitMs = 2000;
 
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
@@ -293,6 +296,14 @@ bool QtWindowHost::ShowMainWindow() {
   main_->raise();
   main_->activateWindow();
   RefreshIfChanged();
+  // Shown as Windows shows a window, before the call returns: the window
+  // manager has mapped it, so a state change that follows (the start in
+  // the tray) reaches a window it knows.
+  QElapsedTimer clock;
+  clock.start();
+  while (!main_->windowHandle()->isExposed() && clock.elapsed() < kShowWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   return true;
 }
 
