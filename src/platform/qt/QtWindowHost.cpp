@@ -309,6 +309,13 @@ bool QtWindowHost::ShowMainWindow() {
 
 void QtWindowHost::RestoreWindow() {
   if (suppressed_ || quit_) return;
+  if (translucent_ && minimised_) {
+    // A Wayland client cannot take its window out of the minimised state
+    // (the compositor keeps it, and need not say so): the window is put on
+    // the screen anew.
+    main_->hide();
+  }
+  minimised_ = false;
   main_->showNormal();
   main_->raise();
   main_->activateWindow();
@@ -320,6 +327,10 @@ int QtWindowHost::Run() {
   QEventLoop loop;
   loop_ = &loop;
   SetTimerRunning(true);
+  if (raisePending_) {
+    raisePending_ = false;
+    QTimer::singleShot(0, main_.get(), [this] { RestoreWindow(); });
+  }
   loop.exec();
   loop_ = nullptr;
   SetTimerRunning(false);
@@ -522,7 +533,10 @@ void QtWindowHost::HideToTray() {
   }
 }
 
-void QtWindowHost::Minimize() { main_->showMinimized(); }
+void QtWindowHost::Minimize() {
+  minimised_ = true;
+  main_->showMinimized();
+}
 
 void QtWindowHost::StartWindowMove() {
   if (QWindow* window = main_->windowHandle()) window->startSystemMove();
@@ -569,10 +583,19 @@ bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
   const bool locked = instanceLock_.Take(InstanceLockPath(name));
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected() && !busNameOwned_) {
-    instanceService_ = std::make_unique<InstanceService>([this] { RestoreWindow(); },
-                                                         [this] {
-                                                           if (quitRequest_) quitRequest_();
-                                                         });
+    // A Raise that comes before the event loop runs (the window not yet
+    // shown and sent to the tray) waits for it.
+    instanceService_ = std::make_unique<InstanceService>(
+        [this] {
+          if (loop_ == nullptr) {
+            raisePending_ = true;
+          } else {
+            RestoreWindow();
+          }
+        },
+        [this] {
+          if (quitRequest_) quitRequest_();
+        });
     if (bus.registerVirtualObject(QString::fromLatin1(kInstanceObjectPath), instanceService_.get())) {
       busNameOwned_ = bus.registerService(QString::fromLatin1(kInstanceBusName));
       if (!busNameOwned_) bus.unregisterObject(QString::fromLatin1(kInstanceObjectPath));

@@ -159,6 +159,8 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool quit_ = false;
   bool suppressed_ = false;
   bool aboutOpen_ = false;
+  bool minimised_ = false;  // by Minimize, until the next restore
+  bool raisePending_ = false;
   std::uint64_t paintedDigest_ = 0;
   bool havePointer_ = false;
   ScreenPoint pointer_;  // of the pointer message being handled
