@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/FilePath.h"
 
@@ -37,6 +38,10 @@ constexpr std::uint32_t kFirstRegisteredMessage = 0xC000;
 constexpr qint64 kShowWaitMs = 2000;
 
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The offscreen platform has no screen and no user: a modal window would
+// wait for ever, so boxes go to standard error and dialogs are cancelled.
+bool Unattended() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 QRegion ToQRegion(const std::vector<RegionRect>& rects) {
   QRegion region;
@@ -480,6 +485,7 @@ void QtWindowHost::SetClientSize(int width, int height) {
 
 bool QtWindowHost::ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
                                   const std::u16string& fileName, std::u16string& path) {
+  if (Unattended()) return false;
   QString start = ToNativePath(initialFolder);
   if (!fileName.empty()) start = start.isEmpty() ? ToQString(fileName) : start + "/" + ToQString(fileName);
   const QString chosen = QFileDialog::getSaveFileName(main_->isVisible() ? main_.get() : nullptr, QString(), start,
@@ -492,6 +498,7 @@ bool QtWindowHost::ShowSaveDialog(const std::u16string& initialFolder, const std
 
 bool QtWindowHost::ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
                                   std::u16string& path) {
+  if (Unattended()) return false;
   const QString chosen = QFileDialog::getOpenFileName(main_->isVisible() ? main_.get() : nullptr, QString(),
                                                       ToNativePath(initialFolder), QtFileDialogFilter(filter));
   RefreshIfChanged();
@@ -501,6 +508,11 @@ bool QtWindowHost::ShowOpenDialog(const std::u16string& initialFolder, const std
 }
 
 void QtWindowHost::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
+  if (Unattended()) {
+    std::fprintf(stderr, "%s: %s\n", ToQString(caption).toLocal8Bit().constData(),
+                 ToQString(text).toLocal8Bit().constData());
+    return;
+  }
   QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Warning, ToQString(caption),
                   ToQString(text), QMessageBox::Ok, main_->isVisible() ? main_.get() : nullptr);
   box.exec();
@@ -508,7 +520,7 @@ void QtWindowHost::ShowMessage(const std::u16string& text, const std::u16string&
 }
 
 void QtWindowHost::ShowAboutWindow(const Form& about) {
-  if (aboutOpen_ || quit_) return;
+  if (aboutOpen_ || quit_ || Unattended()) return;
   QtAboutDialog dialog(*this, about, main_.get());
   const QRect owner = main_->geometry();
   dialog.move(owner.x() + (owner.width() - dialog.width()) / 2, owner.y() + (owner.height() - dialog.height()) / 2);
