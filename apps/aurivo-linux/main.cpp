@@ -1,0 +1,341 @@
+// The Linux program: builds the platform services, the main window and its
+// Qt window host, and runs the event loop.
+//
+//   aurivo                       the Linux devices: the codec's hidraw node
+//                                and sound card through udev (the driver,
+//                                microphone, recording and listen switch
+//                                have no Linux backend yet: absent)
+//   aurivo --simulate            the simulated codec (also AURIVO_SIMULATE=1),
+//                                plugged in from the start
+//     --unplugged                  ... not plugged in
+//     --wire-log FILE              appends the codec's wire log to FILE
+//   aurivo --quit                closes the running copy the ordinary way;
+//                                exit status 0 when one was running, 1 when
+//                                none
+//   aurivo --autostart on|off    adds or removes the user's autostart entry
+//   aurivo --version             prints the version
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AbsentSoundServer.h"
+#include "Autostart.h"
+#include "app/AudioMainForm.h"
+#include "base/FilePath.h"
+#include "base/WideText.h"
+#include "platform/api/Backends.h"
+#include "platform/linux/DeviceEventPump.h"
+#include "platform/linux/LinuxAudioDevices.h"
+#include "platform/linux/LinuxHidBus.h"
+#include "platform/linux/UdevDeviceMonitor.h"
+#include "platform/qt/QtInstance.h"
+#include "platform/qt/QtWindowHost.h"
+#include "platform/sim/SimulatedDevices.h"
+
+#ifndef AURIVO_VERSION
+#define AURIVO_VERSION "0.0.0"
+#endif
+
+namespace {
+
+using namespace aurivo;
+
+constexpr char kUsage[] =
+    "usage: aurivo [--simulate [--unplugged]] [--wire-log FILE]\n"
+    "       aurivo --quit\n"
+    "       aurivo --autostart on|off\n"
+    "       aurivo --version\n";
+// Where the udev rule lies when the package installed it.
+constexpr char kInstalledRules[] = "/usr/lib/udev/rules.d/70-aurivo.rules";
+// How long --quit waits for the running copy's shut-down.
+constexpr int kQuitWaitMs = 30000;
+
+struct Options {
+  bool simulate = false;
+  bool unplugged = false;
+  std::string wireLog;
+};
+
+// The run options; nothing when an argument is not one of them.
+std::optional<Options> ParseRunOptions(const QStringList& arguments) {
+  Options options;
+  const char* simulate = std::getenv("AURIVO_SIMULATE");
+  options.simulate = simulate != nullptr && std::string(simulate) == "1";
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--simulate")) {
+      options.simulate = true;
+    } else if (argument == QLatin1String("--unplugged")) {
+      options.unplugged = true;
+    } else if (argument == QLatin1String("--wire-log") && i + 1 < arguments.size()) {
+      options.wireLog = arguments[++i].toStdString();
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+std::filesystem::path ExecutablePath() {
+  std::error_code code;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", code);
+  return code ? std::filesystem::path() : path;
+}
+
+// Appends the simulated codec's wire-log lines that are not written yet to
+// a file.
+class WireLogWriter {
+ public:
+  WireLogWriter(const sim::SimCodec& codec, std::string path) : codec_(codec), path_(std::move(path)) {}
+  ~WireLogWriter() { Flush(); }
+  WireLogWriter(const WireLogWriter&) = delete;
+  WireLogWriter& operator=(const WireLogWriter&) = delete;
+
+  void Flush() {
+    const std::vector<std::string>& log = codec_.wireLog();
+    if (log.size() < written_) written_ = 0;  // the log was cleared
+    if (log.size() == written_) return;
+    std::ofstream out(path_, std::ios::binary | std::ios::app);
+    if (!out) return;
+    for (; written_ < log.size(); ++written_) out << log[written_] << '\n';
+  }
+
+ private:
+  const sim::SimCodec& codec_;
+  std::string path_;
+  std::size_t written_ = 0;
+};
+
+// The simulated codec with its audio side and services, and the
+// recording's buffers, delivered as a real recording delivers them: a
+// 400-byte buffer at 8000 bytes a second every 50 ms, posted to the
+// window's thread.
+struct Simulation {
+  explicit Simulation(bool plugged) {
+    if (plugged) devices.codec.Plug();
+  }
+
+  void Tick(QtWindowHost& host) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!devices.audio.recording() || now - lastBuffer < std::chrono::milliseconds(50)) {
+      if (!devices.audio.recording()) lastBuffer = now;
+      return;
+    }
+    lastBuffer = now;
+    if (const std::uintptr_t token = devices.audio.DeliverBuffer()) host.PostWaveData(token);
+  }
+
+  sim::SimulatedDevices devices;
+  std::chrono::steady_clock::time_point lastBuffer{};
+};
+
+// The Linux device link: the codec's hidraw node and sound card through
+// udev, the udev monitor's notices and the access notice. The rest has no
+// Linux backend yet and is absent.
+struct LinuxDevices {
+  explicit LinuxDevices(std::string rulesFile) : pump(monitor, hid, std::move(rulesFile)) {}
+
+  DeviceServices services() { return {hid, driverPort, audio, mic, waveIn, listen}; }
+
+  LinuxHidBus hid;
+  AbsentDriverPort driverPort;
+  LinuxAudioDevices audio;
+  AbsentMicEndpoint mic;
+  AbsentWaveIn waveIn;
+  AbsentListenSwitch listen;
+  UdevDeviceMonitor monitor;
+  DeviceEventPump pump;
+};
+
+// The main window's events, with the simulation's recording buffers and
+// wire log kept up on every timer tick.
+class MainFormEvents final : public WindowEvents {
+ public:
+  MainFormEvents(WindowEvents& mainForm, QtWindowHost& host, Simulation* simulation, WireLogWriter* wireLog)
+      : mainForm_(mainForm), host_(host), simulation_(simulation), wireLog_(wireLog) {}
+
+  Form& form() override { return mainForm_.form(); }
+  void MouseDown(Control* control, MouseButton button) override { mainForm_.MouseDown(control, button); }
+  void MouseUp(Control* control, MouseButton button) override { mainForm_.MouseUp(control, button); }
+  void HandleAppMessage(PointerMessage message) override { mainForm_.HandleAppMessage(message); }
+  void LanguageMenuClick(int index) override { mainForm_.LanguageMenuClick(index); }
+  void SkinMenuClick(int index) override { mainForm_.SkinMenuClick(index); }
+  void CloseMenuClick() override { mainForm_.CloseMenuClick(); }
+  void TimerTimer() override {
+    mainForm_.TimerTimer();
+    if (simulation_ != nullptr) simulation_->Tick(host_);
+    if (wireLog_ != nullptr) wireLog_->Flush();
+  }
+  void WndProc(std::uint32_t message) override { mainForm_.WndProc(message); }
+  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
+    mainForm_.OnDeviceChange(event, broadcast);
+  }
+  void OnWaveData(std::uintptr_t token) override { mainForm_.OnWaveData(token); }
+
+ private:
+  WindowEvents& mainForm_;
+  QtWindowHost& host_;
+  Simulation* simulation_;
+  WireLogWriter* wireLog_;
+};
+
+int QuitRunningCopy(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  switch (CallRunningCopy("Quit")) {
+    case RemoteCall::kAnswered:
+      // Returns once the copy has shut down (it gives up its bus name
+      // last), so its last profile is written by then.
+      if (!WaitUntilNameReleased(kQuitWaitMs)) {
+        std::fputs("aurivo: the running copy did not end within 30 s\n", stderr);
+      }
+      return 0;
+    case RemoteCall::kNoCopy: std::fputs("aurivo: no running copy\n", stderr); return 1;
+    case RemoteCall::kNoBus: std::fputs("aurivo: no session bus: no running copy can be reached\n", stderr); return 1;
+  }
+  return 1;
+}
+
+int Autostart(const std::string& choice) {
+  if (choice != "on" && choice != "off") {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::string error;
+  if (!SetAutostart(AutostartFolder(), choice == "on", ExecutablePath(), error)) {
+    std::fprintf(stderr, "aurivo: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Whether a window can be shown to anyone: a display, or a platform that
+// needs none (offscreen).
+bool HasDisplay() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+int RunProgram(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fputs("aurivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+    return 1;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("aurivo"));
+  QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+  const std::optional<Options> parsed = ParseRunOptions(QApplication::arguments());
+  if (!parsed) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const Options& options = *parsed;
+
+  // Declared in the order they must outlive each other: the window host
+  // first, the main window last.
+  QtWindowHost host;
+  const SystemBackends system;
+  std::unique_ptr<Simulation> simulation;
+  if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged);
+  std::unique_ptr<WireLogWriter> wireLog;
+  if (simulation && !options.wireLog.empty()) {
+    wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, options.wireLog);
+  }
+  std::unique_ptr<LinuxDevices> real;
+  if (!simulation) {
+    const std::filesystem::path shipped = ExecutablePath().parent_path() / "linux" / "70-aurivo.rules";
+    real = std::make_unique<LinuxDevices>(std::filesystem::exists(shipped) ? shipped.string() : kInstalledRules);
+  }
+  DeviceNotifications& notifications =
+      simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);
+  TAudioMainForm mainForm(system.With(host, notifications),
+                          simulation ? simulation->devices.services() : real->services());
+  MainFormEvents events(mainForm, host, simulation.get(), wireLog.get());
+  host.Attach(&events);
+  // The session bus's Quit is the exit message every copy listens for.
+  host.SetQuitRequest([&] { events.WndProc(host.RegisterMessageId(kExitMessageName)); });
+
+  const Outcome started = mainForm.StartUp();
+  if (!started.ok()) {
+    // Start-up failed: the error box, and no shut-down.
+    host.Attach(nullptr);
+    const std::u16string& title = mainForm.applicationTitle();
+    const std::string message = ToUtf8(started.error().message);
+    std::fprintf(stderr, "aurivo: %s\n", message.c_str());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+      QMessageBox::critical(nullptr, title.empty() ? QStringLiteral("Aurivo") : ToQString(title),
+                            QString::fromStdString(message));
+    }
+    return 0;
+  }
+
+  // The udev monitor's notices, delivered on the window's thread, with
+  // the access notice when the codec's node cannot be opened.
+  std::unique_ptr<QSocketNotifier> udevNotifier;
+  const auto sought = [&mainForm] {
+    const ActiveDevice& device = mainForm.device();
+    return SoughtDevice{device.vendorId, device.productId, device.DeviceActive == 1};
+  };
+  const auto notice = [&](const std::string& text) {
+    host.ShowMessage(FromUtf8(text), mainForm.applicationTitle(), MessageIcon::kWarning);
+  };
+  if (real && real->monitor.fd() >= 0) {
+    udevNotifier = std::make_unique<QSocketNotifier>(real->monitor.fd(), QSocketNotifier::Read);
+    QObject::connect(udevNotifier.get(), &QSocketNotifier::activated, [&] {
+      // The notice is modal: no second dispatch runs inside it.
+      udevNotifier->setEnabled(false);
+      real->pump.DispatchPending(
+          [&](std::uint32_t event, const DeviceBroadcast& broadcast) { host.DeliverDeviceChange(event, broadcast); },
+          sought, notice);
+      udevNotifier->setEnabled(true);
+    });
+  }
+
+  mainForm.FormCreate();
+  if (host.ShowMainWindow()) {
+    mainForm.FormActivate();
+    if (real) real->pump.CheckAccess(sought, notice);
+  }
+  host.Run();
+  udevNotifier.reset();
+  mainForm.FormDestroy();
+  host.Attach(nullptr);
+  if (wireLog) wireLog->Flush();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  if (arguments.size() >= 2) {
+    const std::string& command = arguments[1];
+    if (command == "--version" && arguments.size() == 2) {
+      std::printf("aurivo %s\n", AURIVO_VERSION);
+      return 0;
+    }
+    if (command == "--help" && arguments.size() == 2) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (command == "--quit" && arguments.size() == 2) return QuitRunningCopy(argc, argv);
+    if (command == "--autostart")
+      return arguments.size() == 3 ? Autostart(arguments[2]) : (std::fputs(kUsage, stderr), 2);
+  }
+  return RunProgram(argc, argv);
+}

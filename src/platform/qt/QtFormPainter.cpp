@@ -1,0 +1,314 @@
+// Drawing the form model with QPainter.
+#include "platform/qt/QtFormPainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace aurivo {
+
+namespace {
+
+// The class library's check box: a 13-pixel box, its caption 4 pixels on.
+constexpr int kCheckBoxSize = 13;
+constexpr int kCheckBoxTextOffset = 17;
+
+// Windows' default system colours, by index, as 0xRRGGBB.
+constexpr std::array<std::uint32_t, 31> kSystemColors = {
+    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000, 0xB4B4B4,
+    0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x434E54, 0xFFFFFF, 0x696969,
+    0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0};
+constexpr int kButtonShadow = 16;
+constexpr int kGrayText = 17;
+constexpr int kButtonHighlight = 20;
+constexpr int kDarkShadow = 21;
+constexpr int kLight = 22;
+
+QColor SystemQColor(int index) { return ToQColor(SystemColor(index)); }
+
+QRect ControlRect(const Control& control) { return QRect(control.Left, control.Top, control.Width, control.Height); }
+
+// A 64-bit FNV-1a digest.
+class Digest {
+ public:
+  void Add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      value_ ^= bytes[i];
+      value_ *= 0x100000001B3ull;
+    }
+  }
+  template <typename T>
+  void AddValue(const T& value) {
+    Add(&value, sizeof(value));
+  }
+  void AddText(const std::u16string& text) {
+    AddValue(text.size());
+    Add(text.data(), text.size() * sizeof(char16_t));
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+QColor ToQColor(Color color) {
+  if (color < 0) {
+    const std::size_t index = static_cast<std::uint32_t>(color) & 0xFFu;
+    const std::uint32_t rgb = index < kSystemColors.size() ? kSystemColors[index] : 0;
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+  }
+  const auto value = static_cast<std::uint32_t>(color);
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
+}
+
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string FromQString(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+std::uint64_t FormDigest(const Form& form) {
+  Digest digest;
+  digest.AddValue(form.ClientWidth);
+  digest.AddValue(form.ClientHeight);
+  digest.AddValue(form.BackgroundColor);
+  digest.AddValue(form.controls.size());
+  for (const Control& control : form.controls) {
+    digest.AddValue(control.Visible);
+    if (!control.Visible) continue;
+    digest.AddValue(control.kind);
+    digest.AddValue(control.Enabled);
+    digest.AddValue(control.Left);
+    digest.AddValue(control.Top);
+    digest.AddValue(control.Width);
+    digest.AddValue(control.Height);
+    digest.AddValue(control.picture.get());
+    digest.AddValue(control.Stretch);
+    digest.AddValue(control.Transparent);
+    digest.AddText(control.Caption);
+    digest.AddText(control.Font.name);
+    digest.AddValue(control.Font.height);
+    digest.AddValue(control.Font.bold);
+    digest.AddValue(control.Font.charset);
+    digest.AddValue(control.Font.color);
+    digest.AddValue(control.Alignment);
+    digest.AddValue(control.WordWrap);
+    digest.AddValue(control.Checked);
+    digest.AddValue(control.Items.size());
+    for (const std::u16string& item : control.Items) digest.AddText(item);
+  }
+  return digest.value();
+}
+
+// ---- Fonts ----
+
+QFont QtFontCache::Get(const FontSpec& wanted) {
+  for (const Entry& entry : entries_) {
+    if (entry.key.name == wanted.name && entry.key.height == wanted.height && entry.key.bold == wanted.bold &&
+        entry.key.charset == wanted.charset) {
+      return entry.font;
+    }
+  }
+  QFont font;
+  if (!wanted.name.empty() && wanted.name != u"(null)") font.setFamily(ToQString(wanted.name));
+  font.setBold(wanted.bold);
+  font.setStyleStrategy(QFont::PreferDefault);
+  if (wanted.height < 0) {
+    font.setPixelSize(-wanted.height);
+  } else {
+    // The whole cell, ascent and descent: the pixel size whose metrics
+    // come closest to it (Windows' default when no height is given).
+    const int cell = wanted.height > 0 ? wanted.height : 13;
+    font.setPixelSize(cell);
+    const int measured = std::max(1, QFontMetrics(font).height());
+    font.setPixelSize(std::max(1, (cell * cell + measured / 2) / measured));
+  }
+  entries_.push_back(Entry{wanted, font});
+  return entries_.back().font;
+}
+
+int LabelTextFlags(TextAlignment alignment, bool wordWrap) {
+  int flags = Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs;
+  switch (alignment) {
+    case TextAlignment::kLeft: flags |= Qt::AlignLeft; break;
+    case TextAlignment::kRight: flags |= Qt::AlignRight; break;
+    case TextAlignment::kCenter: flags |= Qt::AlignHCenter; break;
+  }
+  if (wordWrap) flags |= Qt::TextWordWrap;
+  return flags;
+}
+
+// ---- Drawing ----
+
+const QtFormPainter::CachedPicture* QtFormPainter::Prepare(const std::shared_ptr<const Picture>& picture) {
+  auto found = pictures_.find(picture.get());
+  if (found != pictures_.end() && found->second.source.lock() == picture) return &found->second;
+
+  const Picture& source = *picture;
+  const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
+  if (source.width <= 0 || source.height <= 0 || source.rgba.size() < pixels * 4) return nullptr;
+
+  QImage straight(source.width, source.height, QImage::Format_RGBA8888);
+  if (straight.isNull()) return nullptr;
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 4;
+  CachedPicture cached;
+  for (int y = 0; y < source.height; ++y) {
+    const std::uint8_t* row = &source.rgba[static_cast<std::size_t>(y) * rowBytes];
+    std::copy_n(row, rowBytes, straight.scanLine(y));
+    for (std::size_t x = 0; x < static_cast<std::size_t>(source.width) && cached.opaque; ++x) {
+      if (row[4 * x + 3] != 255) cached.opaque = false;
+    }
+  }
+  cached.image = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+  if (cached.opaque) {
+    // The same picture with the bottom-left pixel's colour see-through,
+    // for transparent controls, as the class library keys bitmaps.
+    QImage keyed = straight;
+    const std::uint8_t* key = &source.rgba[(pixels - static_cast<std::size_t>(source.width)) * 4];
+    for (int y = 0; y < source.height; ++y) {
+      std::uint8_t* row = keyed.scanLine(y);
+      for (int x = 0; x < source.width; ++x) {
+        std::uint8_t* pixel = row + 4 * x;
+        if (pixel[0] == key[0] && pixel[1] == key[1] && pixel[2] == key[2]) {
+          pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+        }
+      }
+    }
+    cached.keyed = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  cached.source = picture;
+  CachedPicture& stored = pictures_[picture.get()];
+  stored = std::move(cached);
+  return &stored;
+}
+
+void QtFormPainter::DrawPicture(const Control& control, QPainter& painter) {
+  if (!control.picture) return;
+  const CachedPicture* cached = Prepare(control.picture);
+  if (cached == nullptr) return;
+  const QImage& image =
+      control.Transparent && cached->opaque && !cached->keyed.isNull() ? cached->keyed : cached->image;
+
+  const Picture& picture = *control.picture;
+  if (control.Stretch) {
+    if (control.Width <= 0 || control.Height <= 0) return;
+    painter.drawImage(ControlRect(control), image, QRect(0, 0, picture.width, picture.height));
+    return;
+  }
+  // Natural size from the top-left corner, cut at the control's edges.
+  const int width = std::min(picture.width, control.Width);
+  const int height = std::min(picture.height, control.Height);
+  if (width <= 0 || height <= 0) return;
+  painter.drawImage(QPoint(control.Left, control.Top), image, QRect(0, 0, width, height));
+}
+
+void QtFormPainter::DrawLabel(const Control& control, QPainter& painter) {
+  const QRect rect = ControlRect(control);
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  // No label fills its rectangle: the skin's pictures are the window's
+  // surface.
+  painter.setFont(fonts_.Get(control.Font));
+  const int flags = LabelTextFlags(control.Alignment, control.WordWrap);
+  const QString text = ToQString(control.Caption);
+  if (control.Enabled) {
+    painter.setPen(ToQColor(control.Font.color));
+    painter.drawText(rect, flags, text);
+  } else {
+    // Disabled text, embossed.
+    painter.setPen(SystemQColor(kButtonHighlight));
+    painter.drawText(rect.translated(1, 1), flags, text);
+    painter.setPen(SystemQColor(kButtonShadow));
+    painter.drawText(rect, flags, text);
+  }
+  painter.restore();
+}
+
+void QtFormPainter::DrawCheckBox(const Form& form, const Control& control, QPainter& painter) {
+  const QRect rect = ControlRect(control);
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  painter.fillRect(rect, ToQColor(form.BackgroundColor));
+  const QRect box(rect.left(), rect.top() + (control.Height - kCheckBoxSize) / 2, kCheckBoxSize, kCheckBoxSize);
+  painter.fillRect(box, control.Enabled ? SystemQColor(kButtonHighlight) : ToQColor(form.BackgroundColor));
+  painter.setPen(SystemQColor(kButtonShadow));
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  if (control.Checked) {
+    QPainterPath tick;
+    tick.moveTo(box.left() + 3, box.top() + 6);
+    tick.lineTo(box.left() + 5, box.top() + 9);
+    tick.lineTo(box.left() + 10, box.top() + 3);
+    painter.setPen(QPen(control.Enabled ? QColor(Qt::black) : SystemQColor(kGrayText), 2));
+    painter.drawPath(tick);
+  }
+  painter.setFont(fonts_.Get(control.Font));
+  painter.setPen(control.Enabled ? ToQColor(control.Font.color) : SystemQColor(kGrayText));
+  painter.drawText(rect.adjusted(kCheckBoxTextOffset, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                   ToQString(control.Caption));
+  painter.restore();
+}
+
+void QtFormPainter::DrawList(const Control& control, QPainter& painter) {
+  const QRect rect = ControlRect(control);
+  if (rect.isEmpty()) return;
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  painter.fillRect(rect, ToQColor(kColorWindow));
+  // A sunken edge two pixels wide.
+  const auto edge = [&](const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+  };
+  edge(rect, SystemQColor(kButtonShadow), SystemQColor(kButtonHighlight));
+  edge(rect.adjusted(1, 1, -1, -1), SystemQColor(kDarkShadow), SystemQColor(kLight));
+  const QFont font = fonts_.Get(control.Font);
+  painter.setFont(font);
+  painter.setPen(ToQColor(control.Font.color));
+  const int lineHeight = std::max(1, QFontMetrics(font).height());
+  QRect line(rect.left() + 4, rect.top() + 2, rect.width() - 6, lineHeight);
+  for (const std::u16string& item : control.Items) {
+    if (line.top() >= rect.bottom()) break;
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ToQString(item));
+    line.translate(0, lineHeight);
+  }
+  painter.restore();
+}
+
+void QtFormPainter::Paint(const Form& form, QPainter& painter) {
+  painter.fillRect(QRect(0, 0, form.ClientWidth, form.ClientHeight), ToQColor(form.BackgroundColor));
+  for (const Control& control : form.controls) {
+    if (!control.Visible) continue;
+    switch (control.kind) {
+      case ControlKind::kImage: DrawPicture(control, painter); break;
+      case ControlKind::kLabel: DrawLabel(control, painter); break;
+      case ControlKind::kBevel:
+        if (control.Width > 0 && control.Height > 0) {
+          painter.fillRect(QRect(control.Left + control.Width - 1, control.Top, 1, control.Height),
+                           SystemQColor(kButtonShadow));
+        }
+        break;
+      case ControlKind::kCheckBox: DrawCheckBox(form, control, painter); break;
+      case ControlKind::kDirectoryList:
+      case ControlKind::kListBox: DrawList(control, painter); break;
+    }
+  }
+  // Pictures no control holds any more.
+  std::erase_if(pictures_, [](const auto& entry) { return entry.second.source.expired(); });
+}
+
+}  // namespace aurivo

@@ -1,0 +1,627 @@
+#include "platform/qt/QtWindowHost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImageReader>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/FilePath.h"
+
+namespace aurivo {
+
+namespace {
+
+constexpr char kMainCaption[] = "AurivoApp";
+// Registered window message ids, as Windows numbers them.
+constexpr std::uint32_t kFirstRegisteredMessage = 0xC000;
+// How long the first show waits for the window to be on the screen.
+constexpr qint64 kShowWaitMs = 2000;
+
+bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The offscreen platform has no screen and no user: a modal window would
+// wait for ever, so boxes go to standard error and dialogs are cancelled.
+bool Unattended() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+QRegion ToQRegion(const std::vector<RegionRect>& rects) {
+  QRegion region;
+  for (const RegionRect& rect : rects) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
+    region += QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  }
+  return region;
+}
+
+std::optional<MouseButton> ToMouseButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return MouseButton::kLeft;
+    case Qt::RightButton: return MouseButton::kRight;
+    case Qt::MiddleButton: return MouseButton::kMiddle;
+    default: return std::nullopt;
+  }
+}
+
+// The control a press at (x, y) reaches: a visible control with a window
+// of its own lies above the drawn ones; otherwise the class library's
+// search among the drawn controls.
+Control* HitTest(Form& form, int x, int y) {
+  for (auto it = form.controls.rbegin(); it != form.controls.rend(); ++it) {
+    if (!IsWindowed(it->kind) || !it->Visible) continue;
+    if (x >= it->Left && x < it->Left + it->Width && y >= it->Top && y < it->Top + it->Height) return &*it;
+  }
+  return ControlAtPos(form, x, y);
+}
+
+}  // namespace
+
+// ---- Free helpers ----
+
+QString QtFileDialogFilter(std::u16string_view filter) {
+  const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+  QStringList pairs;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    pairs << (description.contains(QLatin1Char('(')) ? description : description + " (" + patterns + ")");
+  }
+  return pairs.join(QStringLiteral(";;"));
+}
+
+QString ToNativePath(const std::u16string& path) { return QString::fromStdString(ToFsPath(path).string()); }
+
+std::u16string FromNativePath(const QString& path) { return FromQString(path); }
+
+// ---- The windows ----
+
+// The main window: frameless, drawn by the host, its input reported to it.
+class QtMainWidget final : public QWidget {
+ public:
+  explicit QtMainWidget(QtWindowHost& host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), host_(host) {
+    setWindowTitle(QString::fromLatin1(kMainCaption));
+    setFixedSize(QtWindowHost::kInitialClientWidth, QtWindowHost::kInitialClientHeight);
+    setMouseTracking(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    host_.Paint(*this, host_.events_ != nullptr ? &host_.events_->form() : nullptr);
+  }
+  void mousePressEvent(QMouseEvent* event) override { Mouse(event, true); }
+  // A second press in quick succession is a press like any other.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, true); }
+  void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, false); }
+  void closeEvent(QCloseEvent* event) override {
+    // Closed from outside (the desktop's window list): the program ends
+    // the ordinary way, after its destroy event.
+    event->ignore();
+    host_.CloseWindow();
+  }
+
+ private:
+  void Mouse(QMouseEvent* event, bool press) {
+    const std::optional<MouseButton> button = ToMouseButton(event->button());
+    if (!button) return;
+    const QPoint at = event->position().toPoint();
+    host_.OnMouse(press, *button, at.x(), at.y());
+  }
+
+  QtWindowHost& host_;
+};
+
+// The About window: its form drawn by the host, closed by its frame's
+// close button.
+class QtAboutDialog final : public QDialog {
+ public:
+  QtAboutDialog(QtWindowHost& host, const Form& form, QWidget* parent)
+      : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), host_(host), form_(form) {
+    setWindowTitle(ToQString(form.Caption));
+    setFixedSize(std::max(form.ClientWidth, 1), std::max(form.ClientHeight, 1));
+    setModal(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { host_.Paint(*this, &form_); }
+
+ private:
+  QtWindowHost& host_;
+  const Form& form_;
+};
+
+// The application-wide pointer hook: every left press, pointer move and
+// left release on any of the program's windows, before it is delivered.
+class QtPointerHook final : public QObject {
+ public:
+  explicit QtPointerHook(QtWindowHost& host) : host_(host) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A mouse event reaches the window first, then its widget: the
+    // window's copy is the one the hook sees.
+    if (!watched->isWindowType()) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove) {
+      return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    const ScreenPoint point{global.x(), global.y()};
+    if (type == QEvent::MouseMove) {
+      host_.OnPointer(PointerMessage::kMove, point);
+    } else if (mouse->button() == Qt::LeftButton) {
+      host_.OnPointer(type == QEvent::MouseButtonRelease ? PointerMessage::kLeftRelease : PointerMessage::kLeftPress,
+                      point);
+    } else {
+      host_.pointer_ = point;
+      host_.havePointer_ = true;
+    }
+    return false;
+  }
+
+ private:
+  QtWindowHost& host_;
+};
+
+// ---- The host ----
+
+QtWindowHost::QtWindowHost()
+    : main_(std::make_unique<QtMainWidget>(*this)),
+      hook_(std::make_unique<QtPointerHook>(*this)),
+      timer_(std::make_unique<QTimer>()),
+      trayMenu_(std::make_unique<QMenu>()) {
+  // A tray program: hiding the window must not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  translucent_ = IsWayland();
+  if (translucent_) main_->setAttribute(Qt::WA_TranslucentBackground);
+  main_->setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
+  qApp->installEventFilter(hook_.get());
+  timer_->setInterval(kTimerIntervalMs);
+  timer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(timer_.get(), &QTimer::timeout, main_.get(), [this] { OnTimer(); });
+  RebuildTrayMenu();
+}
+
+QtWindowHost::~QtWindowHost() {
+  events_ = nullptr;
+  qApp->removeEventFilter(hook_.get());
+  timer_->stop();
+  if (tray_) tray_->hide();
+  tray_.reset();
+  if (busNameOwned_) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(QString::fromLatin1(kInstanceBusName));
+    bus.unregisterObject(QString::fromLatin1(kInstanceObjectPath));
+  }
+}
+
+void QtWindowHost::Attach(WindowEvents* events) {
+  events_ = events;
+  paintedDigest_ = 0;
+  if (events_ != nullptr) RefreshIfChanged();
+}
+
+QWidget* QtWindowHost::mainWidget() const { return main_.get(); }
+
+bool QtWindowHost::windowVisible() const { return main_->isVisible() && !main_->isMinimized(); }
+
+bool QtWindowHost::trayAvailable() const { return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void QtWindowHost::Paint(QWidget& widget, const Form* form) {
+  QPainter painter(&widget);
+  if (translucent_) {
+    // Outside the outline the window is clear.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(widget.rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (&widget == main_.get() && !region_.empty()) painter.setClipRegion(ToQRegion(region_));
+  } else {
+    painter.fillRect(widget.rect(), ToQColor(form != nullptr ? form->BackgroundColor : kColorButtonFace));
+  }
+  if (form != nullptr) painter_.Paint(*form, painter);
+}
+
+void QtWindowHost::RefreshIfChanged() {
+  if (events_ == nullptr) return;
+  const std::uint64_t digest = FormDigest(events_->form());
+  if (digest == paintedDigest_) return;
+  paintedDigest_ = digest;
+  main_->update();
+}
+
+void QtWindowHost::OnMouse(bool press, MouseButton button, int x, int y) {
+  if (events_ == nullptr) return;
+  Control* control = HitTest(events_->form(), x, y);
+  press ? events_->MouseDown(control, button) : events_->MouseUp(control, button);
+  RefreshIfChanged();
+}
+
+void QtWindowHost::OnPointer(PointerMessage message, ScreenPoint global) {
+  pointer_ = global;
+  havePointer_ = true;
+  if (events_ == nullptr) return;
+  events_->HandleAppMessage(message);
+  RefreshIfChanged();
+}
+
+void QtWindowHost::OnTimer() {
+  if (events_ != nullptr) events_->TimerTimer();
+  RefreshIfChanged();
+}
+
+void QtWindowHost::SetTimerRunning(bool running) {
+  if (running && !timer_->isActive()) timer_->start();
+  if (!running) timer_->stop();
+}
+
+bool QtWindowHost::timerRunning() const { return timer_->isActive(); }
+
+void QtWindowHost::PostWaveData(std::uintptr_t token) {
+  QMetaObject::invokeMethod(
+      main_.get(),
+      [this, token] {
+        if (events_ != nullptr) events_->OnWaveData(token);
+        RefreshIfChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtWindowHost::DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
+  if (events_ != nullptr) events_->OnDeviceChange(event, broadcast);
+  RefreshIfChanged();
+}
+
+bool QtWindowHost::ShowMainWindow() {
+  if (suppressed_ || quit_) return false;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    main_->move(area.x() + (area.width() - main_->width()) / 2, area.y() + (area.height() - main_->height()) / 2);
+  }
+  EnsureTrayIcon();
+  main_->show();
+  main_->raise();
+  main_->activateWindow();
+  RefreshIfChanged();
+  // Shown as Windows shows a window, before the call returns: the window
+  // manager has mapped it, so a state change that follows (the start in
+  // the tray) reaches a window it knows.
+  QElapsedTimer clock;
+  clock.start();
+  while (!main_->windowHandle()->isExposed() && clock.elapsed() < kShowWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+void QtWindowHost::RestoreWindow() {
+  if (suppressed_ || quit_) return;
+  if (translucent_ && minimised_) {
+    // A Wayland client cannot take its window out of the minimised state
+    // (the compositor keeps it, and need not say so): the window is put on
+    // the screen anew.
+    main_->hide();
+  }
+  minimised_ = false;
+  main_->showNormal();
+  main_->raise();
+  main_->activateWindow();
+  RefreshIfChanged();
+}
+
+int QtWindowHost::Run() {
+  if (quit_) return 0;
+  QEventLoop loop;
+  loop_ = &loop;
+  SetTimerRunning(true);
+  if (raisePending_) {
+    raisePending_ = false;
+    QTimer::singleShot(0, main_.get(), [this] { RestoreWindow(); });
+  }
+  loop.exec();
+  loop_ = nullptr;
+  SetTimerRunning(false);
+  return 0;
+}
+
+// ---- Tray ----
+
+void QtWindowHost::EnsureTrayIcon() {
+  if (tray_) return;
+  tray_ = std::make_unique<QSystemTrayIcon>();
+  QIcon icon = QApplication::windowIcon();
+  tray_->setIcon(icon);
+  tray_->setToolTip(ToQString(trayHint_));
+  tray_->setContextMenu(trayMenu_.get());
+  QObject::connect(tray_.get(), &QSystemTrayIcon::activated, main_.get(),
+                   [this](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) RestoreWindow();
+                   });
+  tray_->show();
+}
+
+void QtWindowHost::RebuildTrayMenu() {
+  trayMenu_->clear();
+  const auto addSubmenu = [this](const QString& caption, const std::vector<MenuItem>& items, bool skins) {
+    if (items.empty()) {
+      trayMenu_->addAction(caption);
+      return;
+    }
+    QMenu* submenu = trayMenu_->addMenu(caption);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      QAction* action = submenu->addAction(ToQString(items[i].caption));
+      action->setCheckable(true);
+      action->setChecked(items[i].checked);
+      const int index = static_cast<int>(i);
+      // Queued: a pick rebuilds this very menu.
+      QObject::connect(
+          action, &QAction::triggered, main_.get(),
+          [this, index, skins] {
+            if (events_ == nullptr) return;
+            skins ? events_->SkinMenuClick(index) : events_->LanguageMenuClick(index);
+            RefreshIfChanged();
+          },
+          Qt::QueuedConnection);
+    }
+  };
+  addSubmenu(QStringLiteral("Language"), languageMenu_, false);
+  addSubmenu(QStringLiteral("Skin"), skinMenu_, true);
+  QAction* close = trayMenu_->addAction(QStringLiteral("Close"));
+  QObject::connect(
+      close, &QAction::triggered, main_.get(),
+      [this] {
+        if (events_ == nullptr) return;
+        events_->CloseMenuClick();
+        RefreshIfChanged();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtWindowHost::SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) {
+  (submenu == TraySubmenu::kSkin ? skinMenu_ : languageMenu_) = items;
+  RebuildTrayMenu();
+}
+
+void QtWindowHost::SetTrayHint(const std::u16string& hint) {
+  trayHint_ = hint;
+  if (tray_) tray_->setToolTip(ToQString(hint));
+}
+
+std::uint32_t QtWindowHost::SetApplicationIcon(const std::u16string& path) {
+  // An icon file, as Windows loads it: ".ico" content, whatever its name.
+  const QString file = ToNativePath(path);
+  QImageReader reader(file, "ico");
+  if (!reader.canRead()) return 1;
+  const QIcon icon(file);
+  if (icon.availableSizes().isEmpty()) return 1;
+  QApplication::setWindowIcon(icon);
+  main_->setWindowIcon(icon);
+  return 0;
+}
+
+std::uint32_t QtWindowHost::SetTrayIcon(const std::u16string& path) {
+  const QString file = ToNativePath(path);
+  QImageReader reader(file, "ico");
+  if (!reader.canRead()) return 1;
+  const QIcon icon(file);
+  if (icon.availableSizes().isEmpty()) return 1;
+  EnsureTrayIcon();
+  tray_->setIcon(icon);
+  return 0;
+}
+
+void QtWindowHost::SetApplicationTitle(const std::u16string& title) {
+  // What the desktop's window list shows; the main window's own caption
+  // gives way to it, as only the application window shows on Windows.
+  title_ = title;
+  QGuiApplication::setApplicationDisplayName(ToQString(title));
+  if (!title.empty()) main_->setWindowTitle(ToQString(title));
+}
+
+// ---- Text, size and outline ----
+
+TextExtent QtWindowHost::MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) {
+  const QFontMetrics metrics(painter_.fonts().Get(font));
+  const QString qtext = ToQString(text);
+  if (wrapWidth > 0) {
+    const QRect rect =
+        metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), LabelTextFlags(TextAlignment::kLeft, true), qtext);
+    return TextExtent{rect.width(), rect.height()};
+  }
+  const QSize size = metrics.size(Qt::TextShowMnemonic | Qt::TextExpandTabs, qtext);
+  return TextExtent{size.width(), size.height()};
+}
+
+int QtWindowHost::ScreenPixelsPerInch() {
+  // The window is scaled as a whole on a scaled screen (the skin is drawn
+  // for 96 pixels per inch); the logical density is what is left over,
+  // as a font-only setting of the desktop.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? std::max(1, qRound(screen->logicalDotsPerInchY())) : 96;
+}
+
+void QtWindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {
+  region_ = rects;
+  ApplyShape();
+}
+
+void QtWindowHost::ApplyShape() {
+  if (translucent_) {
+    main_->update();
+    return;
+  }
+  const QRegion region = ToQRegion(region_);
+  if (region.isEmpty()) {
+    main_->clearMask();
+  } else {
+    main_->setMask(region);
+  }
+}
+
+void QtWindowHost::SetClientSize(int width, int height) {
+  main_->setFixedSize(std::max(width, 1), std::max(height, 1));
+  main_->update();
+}
+
+// ---- Dialogs and message boxes ----
+
+bool QtWindowHost::ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                                  const std::u16string& fileName, std::u16string& path) {
+  if (Unattended()) return false;
+  QString start = ToNativePath(initialFolder);
+  if (!fileName.empty()) start = start.isEmpty() ? ToQString(fileName) : start + "/" + ToQString(fileName);
+  const QString chosen = QFileDialog::getSaveFileName(main_->isVisible() ? main_.get() : nullptr, QString(), start,
+                                                      QtFileDialogFilter(filter));
+  RefreshIfChanged();
+  if (chosen.isEmpty()) return false;
+  path = FromNativePath(chosen);
+  return true;
+}
+
+bool QtWindowHost::ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter,
+                                  std::u16string& path) {
+  if (Unattended()) return false;
+  const QString chosen = QFileDialog::getOpenFileName(main_->isVisible() ? main_.get() : nullptr, QString(),
+                                                      ToNativePath(initialFolder), QtFileDialogFilter(filter));
+  RefreshIfChanged();
+  if (chosen.isEmpty()) return false;
+  path = FromNativePath(chosen);
+  return true;
+}
+
+void QtWindowHost::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
+  if (Unattended()) {
+    std::fprintf(stderr, "%s: %s\n", ToQString(caption).toLocal8Bit().constData(),
+                 ToQString(text).toLocal8Bit().constData());
+    return;
+  }
+  QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::Warning, ToQString(caption),
+                  ToQString(text), QMessageBox::Ok, main_->isVisible() ? main_.get() : nullptr);
+  box.exec();
+  RefreshIfChanged();
+}
+
+void QtWindowHost::ShowAboutWindow(const Form& about) {
+  if (aboutOpen_ || quit_ || Unattended()) return;
+  QtAboutDialog dialog(*this, about, main_.get());
+  const QRect owner = main_->geometry();
+  dialog.move(owner.x() + (owner.width() - dialog.width()) / 2, owner.y() + (owner.height() - dialog.height()) / 2);
+  aboutOpen_ = true;
+  // Closing the program while the About window is open closes it too.
+  QMetaObject::Connection closing = QObject::connect(timer_.get(), &QTimer::timeout, &dialog, [this, &dialog] {
+    if (quit_) dialog.reject();
+  });
+  dialog.exec();
+  QObject::disconnect(closing);
+  aboutOpen_ = false;
+  RefreshIfChanged();
+}
+
+// ---- Window states ----
+
+void QtWindowHost::HideToTray() {
+  if (trayAvailable()) {
+    main_->hide();
+  } else {
+    Minimize();
+  }
+}
+
+void QtWindowHost::Minimize() {
+  minimised_ = true;
+  main_->showMinimized();
+}
+
+void QtWindowHost::StartWindowMove() {
+  if (QWindow* window = main_->windowHandle()) window->startSystemMove();
+}
+
+void QtWindowHost::CloseWindow() {
+  quit_ = true;
+  if (loop_ != nullptr) loop_->quit();
+}
+
+void QtWindowHost::ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtWindowHost::Wait(unsigned ms) { QThread::msleep(ms); }
+
+ScreenPoint QtWindowHost::CursorPos() {
+  // The place of the pointer message being handled, as the hook saw it,
+  // so a press is read where it happened, not where the pointer went on.
+  if (havePointer_) return pointer_;
+  const QPoint global = QCursor::pos();
+  return ScreenPoint{global.x(), global.y()};
+}
+
+ScreenPoint QtWindowHost::ScreenToClient(ScreenPoint point) {
+  const QPoint local = main_->mapFromGlobal(QPoint(point.x, point.y));
+  return ScreenPoint{local.x(), local.y()};
+}
+
+// ---- System services ----
+
+std::uint32_t QtWindowHost::RegisterMessageId(const std::u16string& name) {
+  const auto found = std::find(registeredMessages_.begin(), registeredMessages_.end(), name);
+  if (found != registeredMessages_.end()) {
+    return kFirstRegisteredMessage + static_cast<std::uint32_t>(found - registeredMessages_.begin());
+  }
+  registeredMessages_.push_back(name);
+  return kFirstRegisteredMessage + static_cast<std::uint32_t>(registeredMessages_.size() - 1);
+}
+
+bool QtWindowHost::InstanceMarkExists(const std::u16string& name) {
+  return InstanceNameOwned() || InstanceLock::HeldElsewhere(InstanceLockPath(name));
+}
+
+bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
+  const bool locked = instanceLock_.Take(InstanceLockPath(name));
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected() && !busNameOwned_) {
+    // A Raise that comes before the event loop runs (the window not yet
+    // shown and sent to the tray) waits for it.
+    instanceService_ = std::make_unique<InstanceService>(
+        [this] {
+          if (loop_ == nullptr) {
+            raisePending_ = true;
+          } else {
+            RestoreWindow();
+          }
+        },
+        [this] {
+          if (quitRequest_) quitRequest_();
+        });
+    if (bus.registerVirtualObject(QString::fromLatin1(kInstanceObjectPath), instanceService_.get())) {
+      busNameOwned_ = bus.registerService(QString::fromLatin1(kInstanceBusName));
+      if (!busNameOwned_) bus.unregisterObject(QString::fromLatin1(kInstanceObjectPath));
+    }
+  }
+  return locked || busNameOwned_;
+}
+
+bool QtWindowHost::RaiseFirstCopy(const std::u16string&) { return CallRunningCopy("Raise") == RemoteCall::kAnswered; }
+
+OsVersion QtWindowHost::QueryOsVersion() {
+  // A Linux desktop gives the program what Windows gives it from Vista on
+  // (per-endpoint audio control, unscaled fonts at 96 pixels per inch).
+  return OsVersion{true, kPlatformNT, 10, 0};
+}
+
+}  // namespace aurivo

@@ -1,0 +1,180 @@
+// The program's window on Linux desktops, with Qt 6 Widgets: one
+// frameless window that draws the form model (QtFormPainter), shaped by
+// the skin's outline (a window mask on X11; on Wayland, which has no
+// window shapes, a translucent window clear outside the outline), the
+// tray icon with its menu (StatusNotifierItem), the modal About window,
+// message boxes and file dialogs, the 20 ms timer, and the
+// application-wide pointer hook that sees every left press, move and left
+// release before the window does. Single instance and the exit request
+// go over the session bus (QtInstance.h).
+//
+// Everything runs on the one thread that made the QApplication; the only
+// call another thread may make is PostWaveData.
+//
+// Where no tray host runs (plain GNOME), the window never hides itself
+// into a tray nobody can see: it is minimised instead, and starting the
+// program again raises it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api/DeviceNotifications.h"
+#include "platform/api/WindowEvents.h"
+#include "platform/api/WindowHost.h"
+#include "platform/qt/QtFormPainter.h"
+#include "platform/qt/QtInstance.h"
+#include "ui/Form.h"
+
+class QEventLoop;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QWidget;
+
+namespace aurivo {
+
+class QtMainWidget;
+class QtPointerHook;
+class QtAboutDialog;
+
+// "INI (*.ini)|*.ini|All (*.*)|*.*" as a Qt file-dialog filter:
+// "INI (*.ini);;All (*.*)". A pair whose description lacks the patterns
+// gets them added in brackets, as Qt shows only what the description names.
+QString QtFileDialogFilter(std::u16string_view filter);
+
+// The model's paths, composed the Windows way, as file-system paths, and
+// back.
+QString ToNativePath(const std::u16string& path);
+std::u16string FromNativePath(const QString& path);
+
+class QtWindowHost final : public WindowHost, public DeviceNotifications {
+ public:
+  static constexpr int kTimerIntervalMs = 20;
+  static constexpr int kInitialClientWidth = 800;
+  static constexpr int kInitialClientHeight = 500;
+
+  // Needs the QApplication made first. Creates the main window, hidden.
+  QtWindowHost();
+  ~QtWindowHost() override;
+  QtWindowHost(const QtWindowHost&) = delete;
+  QtWindowHost& operator=(const QtWindowHost&) = delete;
+
+  // Where the window's events go from now on (nullptr: nowhere).
+  void Attach(WindowEvents* events);
+  // What the session bus's Quit runs: the program's exit message.
+  void SetQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
+  // Shows the main window centred on the screen and puts the tray icon
+  // up; false when the main window was suppressed (a second copy).
+  bool ShowMainWindow();
+  // Runs the event loop with the 20 ms timer until the main window is
+  // closed; returns 0.
+  int Run();
+  // The tray icon's activation, and the session bus's Raise: the window
+  // shown, raised and activated.
+  void RestoreWindow();
+
+  // The 20 ms timer, on or off (on while Run runs, unless turned off).
+  void SetTimerRunning(bool running);
+  bool timerRunning() const;
+
+  // A filled recording buffer; safe from any thread: it reaches the main
+  // window on the window's thread.
+  void PostWaveData(std::uintptr_t token);
+  // A device arrival or removal notice for the main window.
+  void DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast);
+
+  // Whether a tray host shows our icon (a StatusNotifierWatcher runs).
+  bool trayAvailable() const;
+  // The window states as the host keeps them.
+  bool windowVisible() const;
+  QWidget* mainWidget() const;
+  // The tray icon's menu as it is now (Language and Skin submenus, Close).
+  QMenu* trayMenu() const { return trayMenu_.get(); }
+
+  // WindowHost.
+  TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override;
+  int ScreenPixelsPerInch() override;
+  void SetWindowRegion(const std::vector<RegionRect>& rects) override;
+  void SetClientSize(int width, int height) override;
+  std::uint32_t SetApplicationIcon(const std::u16string& path) override;
+  std::uint32_t SetTrayIcon(const std::u16string& path) override;
+  void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override;
+  bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter, const std::u16string& fileName,
+                      std::u16string& path) override;
+  bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter, std::u16string& path) override;
+  void ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
+  void ShowAboutWindow(const Form& about) override;
+  void SetApplicationTitle(const std::u16string& title) override;
+  void SetTrayHint(const std::u16string& hint) override;
+  void HideToTray() override;
+  void Minimize() override;
+  void StartWindowMove() override;
+  void CloseWindow() override;
+  void ProcessPendingMessages() override;
+  void Wait(unsigned ms) override;
+  ScreenPoint CursorPos() override;
+  ScreenPoint ScreenToClient(ScreenPoint point) override;
+  std::uint32_t RegisterMessageId(const std::u16string& name) override;
+  bool InstanceMarkExists(const std::u16string& name) override;
+  bool CreateInstanceMark(const std::u16string& name) override;
+  bool RaiseFirstCopy(const std::u16string& title) override;
+  void SuppressMainWindow() override { suppressed_ = true; }
+  OsVersion QueryOsVersion() override;
+
+  // DeviceNotifications: the simulated codec's notices come from the
+  // program itself, so there is nothing to register with.
+  bool RegisterForAllInterfaceClasses() override { return true; }
+
+ private:
+  friend class QtMainWidget;
+  friend class QtPointerHook;
+  friend class QtAboutDialog;
+
+  // Repaints the main window when its form model changed since the last
+  // paint request.
+  void RefreshIfChanged();
+  void Paint(QWidget& widget, const Form* form);
+  void OnMouse(bool press, MouseButton button, int x, int y);
+  void OnPointer(PointerMessage message, ScreenPoint global);
+  void OnTimer();
+  void RebuildTrayMenu();
+  void EnsureTrayIcon();
+  void ApplyShape();
+
+  WindowEvents* events_ = nullptr;
+  std::unique_ptr<QtMainWidget> main_;
+  std::unique_ptr<QtPointerHook> hook_;
+  std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QMenu> trayMenu_;
+  QEventLoop* loop_ = nullptr;  // while Run runs
+  QtFormPainter painter_;
+  bool translucent_ = false;  // Wayland: the outline drawn as transparency
+  std::vector<RegionRect> region_;
+  bool quit_ = false;
+  bool suppressed_ = false;
+  bool aboutOpen_ = false;
+  bool minimised_ = false;  // by Minimize, until the next restore
+  bool raisePending_ = false;
+  std::uint64_t paintedDigest_ = 0;
+  bool havePointer_ = false;
+  ScreenPoint pointer_;  // of the pointer message being handled
+
+  std::u16string trayHint_;
+  std::u16string title_;
+  std::vector<MenuItem> languageMenu_;
+  std::vector<MenuItem> skinMenu_;
+  std::vector<std::u16string> registeredMessages_;
+
+  std::function<void()> quitRequest_;
+  InstanceLock instanceLock_;
+  std::unique_ptr<InstanceService> instanceService_;
+  bool busNameOwned_ = false;
+};
+
+}  // namespace aurivo

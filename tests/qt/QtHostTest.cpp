@@ -1,0 +1,210 @@
+// The Qt window host's drawing, text and window services, the session
+// lock, and the autostart entry, on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Autostart.h"
+#include "platform/qt/QtFormPainter.h"
+#include "platform/qt/QtInstance.h"
+#include "platform/qt/QtWindowHost.h"
+
+namespace aurivo {
+namespace {
+
+std::shared_ptr<const Picture> SolidPicture(int width, int height, std::uint32_t rgba) {
+  auto picture = std::make_shared<Picture>();
+  picture->width = width;
+  picture->height = height;
+  for (int i = 0; i < width * height; ++i) {
+    for (int shift : {24, 16, 8, 0}) picture->rgba.push_back(static_cast<std::uint8_t>(rgba >> shift));
+  }
+  return picture;
+}
+
+Control Image(int left, int top, int width, int height, std::shared_ptr<const Picture> picture) {
+  Control control;
+  control.kind = ControlKind::kImage;
+  control.Left = left;
+  control.Top = top;
+  control.Width = width;
+  control.Height = height;
+  control.picture = std::move(picture);
+  return control;
+}
+
+QImage Render(const Form& form) {
+  QImage image(form.ClientWidth, form.ClientHeight, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  QtFormPainter().Paint(form, painter);
+  return image;
+}
+
+TEST(QtFormPainter, DrawsControlsInOrderAtTheirPixels) {
+  Form form;
+  form.ClientWidth = 40;
+  form.ClientHeight = 30;
+  form.BackgroundColor = 0x00332211;  // 0x00BBGGRR
+  // Natural size, cut at the control's edge; a half-transparent one over
+  // it; a stretched one; a hidden one; a bevel line.
+  form.controls.push_back(Image(2, 2, 4, 10, SolidPicture(6, 3, 0xFF0000FF)));
+  form.controls.push_back(Image(4, 2, 2, 2, SolidPicture(2, 2, 0x0000FF80)));
+  form.controls.push_back(Image(20, 5, 10, 8, SolidPicture(1, 1, 0x00FF00FF)));
+  form.controls.back().Stretch = true;
+  form.controls.push_back(Image(0, 20, 40, 10, SolidPicture(1, 1, 0xFFFFFFFF)));
+  form.controls.back().Visible = false;
+  Control bevel;
+  bevel.kind = ControlKind::kBevel;
+  bevel.Left = 10;
+  bevel.Top = 15;
+  bevel.Width = 8;
+  bevel.Height = 3;
+  form.controls.push_back(bevel);
+
+  const QImage image = Render(form);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0x11, 0x22, 0x33));
+  EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(5, 4), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(6, 2), qRgb(0x11, 0x22, 0x33)) << "cut at the control's width";
+  EXPECT_EQ(image.pixel(2, 5), qRgb(0x11, 0x22, 0x33)) << "the picture's own height";
+  EXPECT_EQ(image.pixel(4, 2), qRgb(127, 0, 128)) << "alpha blended over the red one";
+  EXPECT_EQ(image.pixel(20, 5), qRgb(0, 255, 0));
+  EXPECT_EQ(image.pixel(29, 12), qRgb(0, 255, 0));
+  EXPECT_EQ(image.pixel(30, 12), qRgb(0x11, 0x22, 0x33));
+  EXPECT_EQ(image.pixel(5, 25), qRgb(0x11, 0x22, 0x33)) << "hidden controls are not drawn";
+  EXPECT_EQ(image.pixel(17, 16), qRgb(0xA0, 0xA0, 0xA0)) << "bevel: the shadow line on its right edge";
+  EXPECT_EQ(image.pixel(16, 16), qRgb(0x11, 0x22, 0x33));
+}
+
+TEST(QtFormPainter, TransparentControlKeysAnOpaquePictureByItsBottomLeftPixel) {
+  auto picture = std::make_shared<Picture>();
+  picture->width = 2;
+  picture->height = 2;
+  // Top row blue and red, bottom row white (the key) and green.
+  picture->rgba = {0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 255, 255, 0, 255, 0, 255};
+  Form form;
+  form.ClientWidth = 4;
+  form.ClientHeight = 4;
+  form.BackgroundColor = 0;
+  form.controls.push_back(Image(0, 0, 2, 2, picture));
+  form.controls.back().Transparent = true;
+  form.controls.push_back(Image(2, 2, 2, 2, picture));
+  const QImage image = Render(form);
+  EXPECT_EQ(image.pixel(0, 1), qRgb(0, 0, 0)) << "the key colour is see-through";
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(image.pixel(2, 3), qRgb(255, 255, 255)) << "not keyed when the control is not transparent";
+}
+
+TEST(QtFormPainter, ColoursAndDigest) {
+  EXPECT_EQ(ToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+  EXPECT_EQ(ToQColor(kColorButtonFace), QColor(0xF0, 0xF0, 0xF0));
+  EXPECT_EQ(ToQColor(kColorWindow), QColor(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(ToQColor(SystemColor(200)), QColor(0, 0, 0)) << "an unknown system colour";
+  Form form;
+  form.controls.push_back(Image(1, 1, 2, 2, nullptr));
+  const std::uint64_t before = FormDigest(form);
+  form.controls[0].Top = 2;
+  EXPECT_NE(FormDigest(form), before);
+  form.controls[0].Top = 1;
+  EXPECT_EQ(FormDigest(form), before);
+}
+
+TEST(QtFileDialogFilter, PairsBecomeQtFilters) {
+  const struct {
+    std::u16string_view windows;
+    const char* qt;
+  } cases[] = {
+      {u"INI (*.ini)|*.ini", "INI (*.ini)"},
+      {u"Profiles|*.ini;*.cfg|All (*.*)|*.*", "Profiles (*.ini *.cfg);;All (*.*)"},
+      {u"", ""},
+      {u"Lonely description", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QtFileDialogFilter(c.windows), QString::fromLatin1(c.qt));
+}
+
+TEST(InstanceLock, OneHolderAtATime) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("aurivo-lock-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  const std::string path = InstanceLockPath(u"Aurivo Panel/2");
+  EXPECT_EQ(path, (folder / "io.aurivo.Aurivo-Aurivo_Panel_2.lock").string());
+  EXPECT_FALSE(InstanceLock::HeldElsewhere(path));
+  {
+    InstanceLock first;
+    ASSERT_TRUE(first.Take(path));
+    EXPECT_TRUE(InstanceLock::HeldElsewhere(path));
+    InstanceLock second;
+    EXPECT_FALSE(second.Take(path));
+  }
+  EXPECT_FALSE(InstanceLock::HeldElsewhere(path)) << "released with its holder";
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Autostart, WritesAndRemovesTheEntry) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("aurivo-autostart-" + std::to_string(::getpid())) / "autostart";
+  std::string error;
+  ASSERT_TRUE(SetAutostart(folder, true, "/opt/my apps/aurivo", error)) << error;
+  std::ifstream in(folder / "io.aurivo.Aurivo.desktop", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "[Desktop Entry]\nType=Application\nName=Aurivo\nComment=Starts the Aurivo audio panel in the tray\n"
+            "Exec=\"/opt/my apps/aurivo\"\nIcon=io.aurivo.Aurivo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+  EXPECT_TRUE(SetAutostart(folder, false, "/usr/lib/aurivo/aurivo", error));
+  EXPECT_FALSE(std::filesystem::exists(folder / "io.aurivo.Aurivo.desktop"));
+  EXPECT_TRUE(SetAutostart(folder, false, "/usr/lib/aurivo/aurivo", error)) << "removing no entry succeeds";
+  EXPECT_FALSE(SetAutostart({}, true, "/usr/lib/aurivo/aurivo", error));
+  std::filesystem::remove_all(folder.parent_path());
+}
+
+TEST(QtWindowHost, WindowServices) {
+  QtWindowHost host;
+  EXPECT_EQ(host.RegisterMessageId(u"WM_KestraAPP_EXIT"), 0xC000u);
+  EXPECT_EQ(host.RegisterMessageId(u"Other"), 0xC001u);
+  EXPECT_EQ(host.RegisterMessageId(u"WM_KestraAPP_EXIT"), 0xC000u);
+
+  const FontSpec font{u"DejaVu Sans", -12, false, kDefaultCharset, 0};
+  const TextExtent line = host.MeasureText(font, u"one two three four", 0);
+  const TextExtent wrapped = host.MeasureText(font, u"one two three four", line.width / 2);
+  EXPECT_GT(line.width, 0);
+  EXPECT_LE(wrapped.width, line.width / 2);
+  EXPECT_GE(wrapped.height, 2 * line.height);
+  EXPECT_EQ(host.MeasureText(font, u"&Save", 0).width, host.MeasureText(font, u"Save", 0).width)
+      << "a hot-key mark takes no room";
+
+  host.SetClientSize(760, 480);
+  EXPECT_EQ(host.mainWidget()->size(), QSize(760, 480));
+  host.SetWindowRegion({{0, 0, 10, 10}, {20, 0, 30, 5}, {5, 5, 5, 9}});
+  EXPECT_EQ(host.mainWidget()->mask(), QRegion(0, 0, 10, 10) + QRegion(20, 0, 10, 5)) << "empty rects are skipped";
+  host.SetWindowRegion({});
+  EXPECT_TRUE(host.mainWidget()->mask().isEmpty());
+
+  const std::filesystem::path icon = std::filesystem::path(AURIVO_DATA_DIR) / "Aurivo.ico";
+  EXPECT_EQ(host.SetApplicationIcon(icon.u16string()), 0u);
+  EXPECT_EQ(host.SetApplicationIcon(u"/nonexistent/Aurivo.ico"), 1u);
+  const std::filesystem::path png = std::filesystem::path(AURIVO_DATA_DIR) / "Skins" / "Graphite" / "back.png";
+  EXPECT_EQ(host.SetTrayIcon(png.u16string()), 1u) << "a PNG is not an icon file";
+}
+
+}  // namespace
+}  // namespace aurivo
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
