@@ -138,8 +138,8 @@ class Session {
   ULONGLONG startedAt() const { return startedAt_; }
 
   // Starts the program and waits until it runs its message loop: its main
-  // window exists and the wire log has been written (the log is written
-  // on the loop's timer ticks). A user configuration naming the skin is
+  // window exists and the wire log has been written (the program writes
+  // what start-up sent just before it enters the loop). A user configuration naming the skin is
   // written first unless the skin is the shipped default.
   bool Start(Checks& checks, bool writeSkinChoice) {
     if (!checks.Expect(FindAnyMainWindow() == nullptr, "no other Aurivo window before the start")) return false;

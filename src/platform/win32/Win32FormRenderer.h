@@ -1,6 +1,5 @@
 // Drawing the form model with double-buffered GDI: the renderer with its
-// caches of converted pictures and fonts, the digest that tells whether a
-// form changed since it was last drawn, and scope guards for device
+// caches of converted pictures and fonts, and scope guards for device
 // contexts.
 #pragma once
 
@@ -27,10 +26,6 @@ inline RECT ControlRect(const Control& control) {
 
 // Fills rect with one colour.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
-
-// A digest of everything a paint of the form shows: equal digests draw
-// the same pixels.
-std::uint64_t FormSignature(const Form& form);
 
 // A window's device context for the duration of a scope.
 class WindowDc {

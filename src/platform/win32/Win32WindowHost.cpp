@@ -288,9 +288,10 @@ void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form) {
 
 void Win32WindowHost::RefreshIfChanged() {
   if (!main_ || events_ == nullptr) return;
-  const std::uint64_t signature = FormSignature(events_->form());
-  if (signature == paintedSignature_) return;
-  paintedSignature_ = signature;
+  const std::uint64_t changeCount = events_->form().changeCount;
+  if (painted_ && changeCount == paintedChangeCount_) return;
+  painted_ = true;
+  paintedChangeCount_ = changeCount;
   InvalidateRect(main_.get(), nullptr, FALSE);
 }
 
@@ -457,7 +458,6 @@ void Win32WindowHost::RestoreApplication() {
 
 int Win32WindowHost::Run() {
   if (!main_) return 0;
-  SetTimer(main_.get(), kTimerId, kTimerIntervalMs, nullptr);
   MSG message{};
   while (!quit_) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -467,7 +467,7 @@ int Win32WindowHost::Run() {
     }
     Pump(message);
   }
-  KillTimer(main_.get(), kTimerId);
+  SetTimerArmed(false);
   return 0;
 }
 
@@ -497,6 +497,17 @@ void Win32WindowHost::ProcessPendingMessages() {
 }
 
 void Win32WindowHost::Wait(unsigned ms) { Sleep(ms); }
+
+void Win32WindowHost::SetTimerArmed(bool armed) {
+  if (!main_ || armed == timerArmed_) return;
+  // Only on a change: SetTimer on an armed timer would restart its period.
+  if (armed) {
+    timerArmed_ = SetTimer(main_.get(), kTimerId, kTimerIntervalMs, nullptr) != 0;
+  } else {
+    KillTimer(main_.get(), kTimerId);
+    timerArmed_ = false;
+  }
+}
 
 // ---- Text, size and outline ----
 
@@ -609,6 +620,8 @@ bool Win32WindowHost::FileDialog(bool save, const std::u16string& initialFolder,
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
   dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : win32::Wide(initialFolder);
   dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_NOCHANGEDIR;
+  // The dialog's own loop paints what changed before it opened.
+  RefreshIfChanged();
   const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   RefreshIfChanged();
   if (!chosen) return false;
@@ -628,6 +641,7 @@ bool Win32WindowHost::ShowOpenDialog(const std::u16string& initialFolder, const 
 
 void Win32WindowHost::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
   HWND owner = main_ && IsWindowVisible(main_.get()) ? main_.get() : nullptr;
+  RefreshIfChanged();
   MessageBoxW(owner, win32::Wide(text), win32::Wide(caption),
               MB_OK | (icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONWARNING));
   RefreshIfChanged();
@@ -645,6 +659,7 @@ void Win32WindowHost::ShowAboutWindow(const Form& about) {
   const int top = owner.top + ((owner.bottom - owner.top) - height) / 2;
 
   aboutForm_ = &about;
+  RefreshIfChanged();
   win32::WindowHandle window(CreateWindowExW(kAboutExStyle, kAboutClass, win32::Wide(about.Caption), kAboutStyle, left,
                                              top, width, height, main_.get(), nullptr, instance_, this));
   if (!window) {
