@@ -57,7 +57,8 @@ Options ParseOptions(const std::vector<std::u16string>& arguments) {
 }
 
 // Appends the simulated codec's wire-log lines that are not written yet to
-// a file.
+// a file, kept open from the first line on (a rotation adds a line every
+// 20 ms).
 class WireLogWriter {
  public:
   WireLogWriter(const sim::SimCodec& codec, std::u16string path) : codec_(codec), path_(std::move(path)) {}
@@ -69,15 +70,17 @@ class WireLogWriter {
     const std::vector<std::string>& log = codec_.wireLog();
     if (log.size() < written_) written_ = 0;  // the log was cleared
     if (log.size() == written_) return;
-    std::ofstream out(ToFsPath(path_), std::ios::binary | std::ios::app);
-    if (!out) return;
-    for (; written_ < log.size(); ++written_) out << log[written_] << '\n';
+    if (!out_.is_open()) out_.open(ToFsPath(path_), std::ios::binary | std::ios::app);
+    if (!out_) return;
+    for (; written_ < log.size(); ++written_) out_ << log[written_] << '\n';
+    out_.flush();
   }
 
  private:
   const sim::SimCodec& codec_;
   std::u16string path_;
   std::size_t written_ = 0;
+  std::ofstream out_;
 };
 
 // The simulated recording as the main window sees a real one: its filled

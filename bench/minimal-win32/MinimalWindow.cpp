@@ -139,10 +139,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClass;
   RegisterClassExW(&windowClass);
-  win32::WindowHandle window(CreateWindowExW(0, kClass, kCaption, WS_POPUP,
-                                             (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2,
-                                             (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2, kWidth, kHeight, nullptr,
-                                             nullptr, instance, &state));
+  win32::WindowHandle window(CreateWindowExW(
+      0, kClass, kCaption, WS_POPUP, (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2,
+      (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2, kWidth, kHeight, nullptr, nullptr, instance, &state));
   if (!window) return 1;
 
   if (const std::wstring log = WireLogPath(); !log.empty()) {

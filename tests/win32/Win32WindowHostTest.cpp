@@ -712,7 +712,13 @@ TEST(Win32WindowHostWindow, DrawsItsFormAndRepaintsWhenTheFormChanges) {
   SendMessageW(main, MM_WIM_DATA, 0, 2);
   EXPECT_FALSE(GetUpdateRect(main, nullptr, FALSE)) << "repainted without a change";
   SendMessageW(main, MM_WIM_DATA, 0, 1);
-  EXPECT_TRUE(GetUpdateRect(main, nullptr, FALSE)) << "not repainted after a change";
+  // Only where the picture was and where it is now.
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(main, &update, FALSE)) << "not repainted after a change";
+  EXPECT_EQ(update.left, 10);
+  EXPECT_EQ(update.top, 10);
+  EXPECT_EQ(update.right, 25);
+  EXPECT_EQ(update.bottom, 20);
   UpdateWindow(main);
   Canvas canvas(40, 40);
   SendMessageW(main, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);

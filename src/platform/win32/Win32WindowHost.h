@@ -124,13 +124,13 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
 
   // One message of any loop: the pointer hook, then the dispatch.
   void Pump(MSG& message);
-  // Repaints the main window when its form's change count moved since the
-  // last paint request.
+  // When the form's change count moved since the last paint request:
+  // repaints the parts of the main window whose controls look different.
   void RefreshIfChanged();
-  // WM_PAINT, and drawing the client area on a device context (also for
-  // WM_PRINTCLIENT).
+  // WM_PAINT, and drawing the client area (or a part of it) on a device
+  // context (also for WM_PRINTCLIENT).
   void Paint(HWND window, const Form* form);
-  void PaintTo(HWND window, HDC dc, const Form* form);
+  void PaintTo(HWND window, HDC dc, const Form* form, const RECT* area = nullptr);
   void OnMouse(UINT message, LPARAM lParam);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void OnCommand(UINT command);
@@ -151,13 +151,22 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   bool suppressed_ = false;
   bool shown_ = false;  // the main window belongs on the screen
   bool timerArmed_ = false;
-  // The form's change count at the last paint request; none before the
-  // first.
-  std::uint64_t paintedChangeCount_ = 0;
+  // The form as of the last paint request: its change count, size and
+  // colour, and its controls' looks; none before the first.
   bool painted_ = false;
+  std::uint64_t paintedChangeCount_ = 0;
+  RECT paintedClient_{};
+  Color paintedBackground_ = 0;
+  std::vector<ControlLook> paintedLooks_;
   UINT taskbarCreatedMessage_ = 0;
 
   FormRenderer renderer_;
+  // The off-screen copy of the client area paints are drawn on first, kept
+  // while the size stays (the bitmap declared first: it goes after the DC
+  // that holds it).
+  win32::GdiObject<HBITMAP> backBitmap_;
+  win32::MemoryDc backBuffer_;
+  SIZE backSize_{};
   win32::MemoryDc measureDc_;
 
   bool trayAdded_ = false;
