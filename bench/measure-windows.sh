@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
 # Measures the Windows program from outside, under Wine on a virtual
-# display (Xvfb), on the simulated codec:
+# display (Xvfb), on the simulated codec, against the minimal Win32 window
+# program (bench/minimal-win32), both driven by aurivo-gui-check hold in
+# the same run, interleaved:
 #   - start-up: from the process start to its first painted frame (the
 #     window restored from the tray as soon as the program runs its message
-#     loop, and the skin's background seen on the screen), over several runs;
-#   - idle CPU over 10 s with the window shown, and 10 s with it in the tray
-#     (utime + stime of the Aurivo.exe Wine process, /proc/PID/stat);
-#   - peak memory of that process (VmHWM, /proc/PID/status).
-# Not part of ./test. Builds the windows preset's Aurivo and aurivo-gui-check
+#     loop, and the skin's background seen on the screen);
+#   - wake-ups: context switches a second of all the process's threads
+#     (voluntary + nonvoluntary, /proc/PID/task/*/status), and CPU (utime +
+#     stime, /proc/PID/stat), each over a window of seconds: with the
+#     window shown and nothing rotating, with the window in the tray, and,
+#     Aurivo only, while the virtual 7.1 field rotates;
+#   - peak memory of the process (VmHWM, /proc/PID/status) at the end.
+# Prints for each figure the median of Aurivo, the median of the minimal
+# program and their ratio or difference. Not part of ./test. Builds the
+# windows preset's Aurivo, aurivo-gui-check and aurivo-minimal-window
 # first.
 #
-#   bench/measure-windows.sh [RUNS]      (RUNS start-up runs, default 5)
+#   bench/measure-windows.sh [RUNS [IDLE_RUNS [SECONDS]]]
+#       RUNS start-up runs of each program (default 7), IDLE_RUNS runs of
+#       each for wake-ups, CPU and memory (default 3), SECONDS per window
+#       (default 10).
+#   AURIVO_EXE=/path/Aurivo.exe  another build of the program (it needs
+#       its program folder around it), e.g. an older one for comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-5}"
+runs="${1:-7}"
+idle_runs="${2:-3}"
+seconds="${3:-10}"
 build="${AURIVO_WINDOWS_BUILD:-build/windows}"
 
 if [[ -z "${AURIVO_BENCH_IN_XVFB:-}" ]]; then
   scripts/ensure-packages
   if [[ "$build" == build/windows ]]; then
     cmake --preset windows >/dev/null
-    cmake --build --preset windows --target Aurivo aurivo-gui-check >/dev/null
+    cmake --build --preset windows --target Aurivo aurivo-gui-check aurivo-minimal-window >/dev/null
   else
-    cmake --build "$build" --target Aurivo aurivo-gui-check >/dev/null
+    cmake --build "$build" --target Aurivo aurivo-gui-check aurivo-minimal-window >/dev/null
   fi
   AURIVO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -36,11 +50,15 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 
 driver="$PWD/$build/tests/gui/aurivo-gui-check.exe"
-program="$PWD/$build/apps/Aurivo.exe"
+declare -A exe=(
+  [aurivo]="${AURIVO_EXE:-$PWD/$build/apps/Aurivo.exe}"
+  [minimal]="$PWD/$build/bench/minimal-win32/aurivo-minimal-window.exe"
+)
 work="$PWD/build/bench-windows"
 rm -rf "$work"
 mkdir -p "$work"
 ticks=$(getconf CLK_TCK)
+echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
 
 # Waits up to $3 seconds for file $1 to hold a line matching $2.
 wait_line() {
@@ -51,14 +69,14 @@ wait_line() {
   done
 }
 
-# The Linux process of the Aurivo.exe started with the wire log in folder
-# $1 (Wine shows the Windows command line as the process's arguments).
-aurivo_pid() {
-  local folder="${1//\//\\}"
+# The Linux process of program $1 started with its work files in folder
+# $2 (Wine shows the Windows command line as the process's arguments).
+program_pid() {
+  local name="${1##*/}" folder="${2//\//\\}"
   for proc in /proc/[0-9]*; do
     local cmdline
-    cmdline=$(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null) || continue
-    if [[ "$cmdline" == *Aurivo.exe*--wire-log*"$folder"* ]]; then
+    cmdline=$( (tr '\0' ' ' <"$proc/cmdline") 2>/dev/null) || continue
+    if [[ "$cmdline" == *"$name"*--wire-log*"$folder"* ]]; then
       echo "${proc#/proc/}"
       return 0
     fi
@@ -67,50 +85,107 @@ aurivo_pid() {
 }
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 
-# One run of the program held by the driver; $1 the run's folder.
+# Wake-ups a second and CPU % of one core of process $1 over the window;
+# prints "WAKEUPS CPU".
+sample() {
+  local s0 c0 s1 c1
+  s0=$(switches "$1")
+  c0=$(cpu_ticks "$1")
+  sleep "$seconds"
+  s1=$(switches "$1")
+  c1=$(cpu_ticks "$1")
+  awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t="$ticks" -v w="$seconds" \
+    'BEGIN {printf "%.1f %.2f\n", s / w, c / t / w * 100}'
+}
+
+# One run of program $1 held by the driver; $2 the run's folder.
 start_run() {
-  mkdir -p "$1"
-  wine "$driver" hold "$program" "$1" >"$1/driver.log" 2>&1 </dev/null &
-  echo $! >"$1/wine.pid"
+  mkdir -p "$2"
+  wine "$driver" hold "${exe[$1]}" "$2" >"$2/driver.log" 2>&1 </dev/null &
+  echo $! >"$2/wine.pid"
 }
 end_run() {
   touch "$1/tray" "$1/exit"
   wait "$(cat "$1/wine.pid")" || { echo "driver failed:"; cat "$1/driver.log"; return 1; }
 }
 
-echo "== start-up to first painted frame ($runs runs)"
-frames=()
-for ((i = 1; i <= runs; i++)); do
-  run="$work/startup-$i"
-  start_run "$run"
-  wait_line "$run/driver.log" '^shown' 60
-  frames+=("$(awk '/^first-frame-ms/ {print $2}' "$run/driver.log")")
-  loop=$(awk '/^loop-ms/ {print $2}' "$run/driver.log")
-  end_run "$run"
-  echo "run $i: message loop after ${loop} ms, first frame after ${frames[-1]} ms"
-done
-sorted=$(printf '%s\n' "${frames[@]}" | sort -n)
-echo "first frame: min $(head -1 <<<"$sorted") ms, median $(sed -n "$(((runs + 1) / 2))p" <<<"$sorted") ms, max $(tail -1 <<<"$sorted") ms"
+median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-echo "== idle CPU and peak memory"
-run="$work/idle"
-start_run "$run"
-wait_line "$run/driver.log" '^shown' 60
-pid=$(aurivo_pid "$run") || { echo "Aurivo.exe process not found"; exit 1; }
-before=$(cpu_ticks "$pid")
-sleep 10
-after=$(cpu_ticks "$pid")
-shown=$(awk -v d=$((after - before)) -v t="$ticks" 'BEGIN {printf "%.2f", d / t / 10 * 100}')
-touch "$run/tray"
-wait_line "$run/driver.log" '^tray' 30
-before=$(cpu_ticks "$pid")
-sleep 10
-after=$(cpu_ticks "$pid")
-tray=$(awk -v d=$((after - before)) -v t="$ticks" 'BEGIN {printf "%.2f", d / t / 10 * 100}')
-hwm=$(awk '/^VmHWM/ {print $2 " " $3}' "/proc/$pid/status")
-rss=$(awk '/^VmRSS/ {print $2 " " $3}' "/proc/$pid/status")
-end_run "$run"
-echo "idle CPU, window shown: ${shown} % of one core (10 s)"
-echo "idle CPU, in the tray:  ${tray} % of one core (10 s)"
-echo "peak memory (VmHWM): ${hwm} (VmRSS at the end: ${rss})"
+declare -A figures
+# Adds value $3 to figure $2 of program $1.
+record() { figures[$1,$2]+="$3 "; }
+
+echo "== start-up to first painted frame: $runs runs each, interleaved"
+for ((i = 1; i <= runs; i++)); do
+  for program in aurivo minimal; do
+    run="$work/startup-$program-$i"
+    start_run "$program" "$run"
+    wait_line "$run/driver.log" '^shown' 60
+    frame=$(awk '/^first-frame-ms/ {print $2}' "$run/driver.log")
+    end_run "$run"
+    record "$program" startup "$frame"
+    echo "run $i $program: first frame after $frame ms"
+  done
+done
+
+echo "== wake-ups, CPU and peak memory: $idle_runs runs each, ${seconds} s per window, interleaved"
+for ((i = 1; i <= idle_runs; i++)); do
+  for program in aurivo minimal; do
+    run="$work/idle-$program-$i"
+    start_run "$program" "$run"
+    wait_line "$run/driver.log" '^shown' 60
+    pid=$(program_pid "${exe[$program]}" "$run") || { echo "$program process not found"; exit 1; }
+    read -r wakeups cpu < <(sample "$pid")
+    record "$program" shown-wakeups "$wakeups"
+    record "$program" shown-cpu "$cpu"
+    line="run $i $program: shown $wakeups/s $cpu %"
+    if [[ "$program" == aurivo ]]; then
+      touch "$run/rotate"
+      wait_line "$run/driver.log" '^rotating' 30
+      read -r wakeups cpu < <(sample "$pid")
+      record "$program" rotating-wakeups "$wakeups"
+      record "$program" rotating-cpu "$cpu"
+      line+=", rotating $wakeups/s $cpu %"
+      touch "$run/still"
+      wait_line "$run/driver.log" '^still' 30
+    fi
+    touch "$run/tray"
+    wait_line "$run/driver.log" '^tray' 30
+    read -r wakeups cpu < <(sample "$pid")
+    record "$program" tray-wakeups "$wakeups"
+    record "$program" tray-cpu "$cpu"
+    hwm=$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
+    record "$program" memory "$hwm"
+    end_run "$run"
+    echo "$line, tray $wakeups/s $cpu %, peak $hwm MB"
+  done
+done
+echo "load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# One line of the summary: figure $1 named $2, compared as "ratio" or "difference".
+summary() {
+  local a m
+  a=$(tr ' ' '\n' <<<"${figures[aurivo,$1]:-}" | grep . | median)
+  if [[ -n "${figures[minimal,$1]:-}" ]]; then
+    m=$(tr ' ' '\n' <<<"${figures[minimal,$1]}" | grep . | median)
+    awk -v n="$2" -v a="$a" -v m="$m" -v how="$3" 'BEGIN {
+      if (how == "ratio") c = m > 0 ? sprintf("%.2fx", a / m) : "-";
+      else c = sprintf("%+.2f", a - m);
+      printf "%-34s %10s %10s %10s\n", n, a, m, c }'
+  else
+    printf "%-34s %10s %10s %10s\n" "$2" "$a" "-" "-"
+  fi
+}
+
+echo "== medians"
+printf "%-34s %10s %10s %10s\n" "" "Aurivo" "minimal" "compared"
+summary startup "start-up to first frame (ms)" ratio
+summary shown-wakeups "wake-ups/s, shown, idle" difference
+summary tray-wakeups "wake-ups/s, in the tray" difference
+summary rotating-wakeups "wake-ups/s, rotating" difference
+summary shown-cpu "CPU % of a core, shown, idle" difference
+summary tray-cpu "CPU % of a core, in the tray" difference
+summary rotating-cpu "CPU % of a core, rotating" difference
+summary memory "peak memory (MB, VmHWM)" difference

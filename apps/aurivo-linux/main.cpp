@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,27 +121,60 @@ class WireLogWriter {
   std::size_t written_ = 0;
 };
 
-// The simulated codec with its audio side and services, and the
-// recording's buffers, delivered as a real recording delivers them: a
+// The simulated recording, clocked as a real one delivers its buffers: a
 // 400-byte buffer at 8000 bytes a second every 50 ms, posted to the
-// window's thread.
+// window's thread. The clock runs only while recording, so an idle
+// program wakes up for nothing.
+class SimulatedRecording final : public WaveIn {
+ public:
+  static constexpr int kBufferIntervalMs = 50;
+
+  SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, QtWindowHost& host)
+      : audio_(audio), recording_(recording), host_(host) {
+    clock_.setInterval(kBufferIntervalMs);
+    QObject::connect(&clock_, &QTimer::timeout, [this] {
+      if (const std::uintptr_t token = audio_.DeliverBuffer()) host_.PostWaveData(token);
+    });
+  }
+  SimulatedRecording(const SimulatedRecording&) = delete;
+  SimulatedRecording& operator=(const SimulatedRecording&) = delete;
+
+  bool Start() override {
+    const bool started = recording_.Start();
+    FollowRecording();
+    return started;
+  }
+  std::span<const std::uint8_t> FilledBuffer(std::uintptr_t token) override { return recording_.FilledBuffer(token); }
+  void Requeue(std::uintptr_t token) override { recording_.Requeue(token); }
+  void Stop() override {
+    recording_.Stop();
+    FollowRecording();
+  }
+
+ private:
+  void FollowRecording() {
+    if (audio_.recording() && !clock_.isActive()) clock_.start();
+    if (!audio_.recording()) clock_.stop();
+  }
+
+  sim::SimAudio& audio_;
+  WaveIn& recording_;
+  QtWindowHost& host_;
+  QTimer clock_;
+};
+
+// The simulated codec with its audio side and services.
 struct Simulation {
-  explicit Simulation(bool plugged) {
+  Simulation(bool plugged, QtWindowHost& host) : recording(devices.audio, *devices.waveIn, host) {
     if (plugged) devices.codec.Plug();
   }
 
-  void Tick(QtWindowHost& host) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!devices.audio.recording() || now - lastBuffer < std::chrono::milliseconds(50)) {
-      if (!devices.audio.recording()) lastBuffer = now;
-      return;
-    }
-    lastBuffer = now;
-    if (const std::uintptr_t token = devices.audio.DeliverBuffer()) host.PostWaveData(token);
+  DeviceServices services() {
+    return {*devices.hid, *devices.driverPort, *devices.audioDevices, *devices.mic, recording, *devices.listen};
   }
 
   sim::SimulatedDevices devices;
-  std::chrono::steady_clock::time_point lastBuffer{};
+  SimulatedRecording recording;
 };
 
 // The Linux device link: the codec's hidraw node and sound card through
@@ -160,35 +195,60 @@ struct LinuxDevices {
   DeviceEventPump pump;
 };
 
-// The main window's events, with the simulation's recording buffers and
-// wire log kept up on every timer tick.
+// The main window's events; after each one the wire log gets what the
+// codec saw during it.
 class MainFormEvents final : public WindowEvents {
  public:
-  MainFormEvents(WindowEvents& mainForm, QtWindowHost& host, Simulation* simulation, WireLogWriter* wireLog)
-      : mainForm_(mainForm), host_(host), simulation_(simulation), wireLog_(wireLog) {}
+  MainFormEvents(WindowEvents& mainForm, WireLogWriter* wireLog) : mainForm_(mainForm), wireLog_(wireLog) {}
 
   Form& form() override { return mainForm_.form(); }
-  void MouseDown(Control* control, MouseButton button) override { mainForm_.MouseDown(control, button); }
-  void MouseUp(Control* control, MouseButton button) override { mainForm_.MouseUp(control, button); }
-  void HandleAppMessage(PointerMessage message) override { mainForm_.HandleAppMessage(message); }
-  void LanguageMenuClick(int index) override { mainForm_.LanguageMenuClick(index); }
-  void SkinMenuClick(int index) override { mainForm_.SkinMenuClick(index); }
-  void CloseMenuClick() override { mainForm_.CloseMenuClick(); }
+  void MouseDown(Control* control, MouseButton button) override {
+    mainForm_.MouseDown(control, button);
+    FlushWireLog();
+  }
+  void MouseUp(Control* control, MouseButton button) override {
+    mainForm_.MouseUp(control, button);
+    FlushWireLog();
+  }
+  void HandleAppMessage(PointerMessage message) override {
+    mainForm_.HandleAppMessage(message);
+    FlushWireLog();
+  }
+  void LanguageMenuClick(int index) override {
+    mainForm_.LanguageMenuClick(index);
+    FlushWireLog();
+  }
+  void SkinMenuClick(int index) override {
+    mainForm_.SkinMenuClick(index);
+    FlushWireLog();
+  }
+  void CloseMenuClick() override {
+    mainForm_.CloseMenuClick();
+    FlushWireLog();
+  }
   void TimerTimer() override {
     mainForm_.TimerTimer();
-    if (simulation_ != nullptr) simulation_->Tick(host_);
-    if (wireLog_ != nullptr) wireLog_->Flush();
+    FlushWireLog();
   }
-  void WndProc(std::uint32_t message) override { mainForm_.WndProc(message); }
+  void WndProc(std::uint32_t message) override {
+    mainForm_.WndProc(message);
+    FlushWireLog();
+  }
   void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
     mainForm_.OnDeviceChange(event, broadcast);
+    FlushWireLog();
   }
-  void OnWaveData(std::uintptr_t token) override { mainForm_.OnWaveData(token); }
+  void OnWaveData(std::uintptr_t token) override {
+    mainForm_.OnWaveData(token);
+    FlushWireLog();
+  }
 
  private:
+  void FlushWireLog() {
+    if (wireLog_ != nullptr) wireLog_->Flush();
+  }
+
   WindowEvents& mainForm_;
-  QtWindowHost& host_;
-  Simulation* simulation_;
   WireLogWriter* wireLog_;
 };
 
@@ -251,7 +311,7 @@ int RunProgram(int argc, char** argv) {
   QtWindowHost host;
   const SystemBackends system;
   std::unique_ptr<Simulation> simulation;
-  if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged);
+  if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host);
   std::unique_ptr<WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
     wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, options.wireLog);
@@ -265,7 +325,7 @@ int RunProgram(int argc, char** argv) {
       simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);
   TAudioMainForm mainForm(system.With(host, notifications),
                           simulation ? simulation->devices.services() : real->services());
-  MainFormEvents events(mainForm, host, simulation.get(), wireLog.get());
+  MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
   // The session bus's Quit is the exit message every copy listens for.
   host.SetQuitRequest([&] { events.WndProc(host.RegisterMessageId(kExitMessageName)); });
@@ -311,6 +371,8 @@ int RunProgram(int argc, char** argv) {
     mainForm.FormActivate();
     if (real) real->pump.CheckAccess(sought, notice);
   }
+  // What start-up sent reaches the log before the loop waits for events.
+  if (wireLog) wireLog->Flush();
   host.Run();
   udevNotifier.reset();
   mainForm.FormDestroy();

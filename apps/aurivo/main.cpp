@@ -10,8 +10,10 @@
 
 #include <mmsystem.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,8 @@ Options ParseOptions(const std::vector<std::u16string>& arguments) {
 }
 
 // Appends the simulated codec's wire-log lines that are not written yet to
-// a file.
+// a file, kept open from the first line on (a rotation adds a line every
+// 20 ms).
 class WireLogWriter {
  public:
   WireLogWriter(const sim::SimCodec& codec, std::u16string path) : codec_(codec), path_(std::move(path)) {}
@@ -67,72 +70,144 @@ class WireLogWriter {
     const std::vector<std::string>& log = codec_.wireLog();
     if (log.size() < written_) written_ = 0;  // the log was cleared
     if (log.size() == written_) return;
-    std::ofstream out(ToFsPath(path_), std::ios::binary | std::ios::app);
-    if (!out) return;
-    for (; written_ < log.size(); ++written_) out << log[written_] << '\n';
+    if (!out_.is_open()) out_.open(ToFsPath(path_), std::ios::binary | std::ios::app);
+    if (!out_) return;
+    for (; written_ < log.size(); ++written_) out_ << log[written_] << '\n';
+    out_.flush();
   }
 
  private:
   const sim::SimCodec& codec_;
   std::u16string path_;
   std::size_t written_ = 0;
+  std::ofstream out_;
 };
 
-// The simulated codec with its audio side and services, and the
-// recording's buffers, delivered as a real recording delivers them.
+// The simulated recording as the main window sees a real one: its filled
+// buffers arrive as MM_WIM_DATA messages, one every 50 ms (400 bytes at
+// 8000 bytes a second), and only while it records. The clock is a system
+// timer on the main window that runs only while the recording does; its
+// id is this object's address, which is how the timer's procedure finds
+// it again.
+class SimulatedRecording final : public WaveIn {
+ public:
+  static constexpr UINT kBufferIntervalMs = 50;
+
+  SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, HWND window)
+      : audio_(audio), recording_(recording), window_(window) {}
+  ~SimulatedRecording() override { StopClock(); }
+  SimulatedRecording(const SimulatedRecording&) = delete;
+  SimulatedRecording& operator=(const SimulatedRecording&) = delete;
+
+  bool Start() override {
+    const bool started = recording_.Start();
+    FollowRecording();
+    return started;
+  }
+  std::span<const std::uint8_t> FilledBuffer(std::uintptr_t token) override { return recording_.FilledBuffer(token); }
+  void Requeue(std::uintptr_t token) override { recording_.Requeue(token); }
+  void Stop() override {
+    recording_.Stop();
+    FollowRecording();
+  }
+
+ private:
+  static void CALLBACK OnClock(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<SimulatedRecording*>(id)->Deliver(); }
+
+  UINT_PTR ClockId() const { return reinterpret_cast<UINT_PTR>(this); }
+  void FollowRecording() {
+    if (audio_.recording() == clockRunning_) return;
+    if (clockRunning_) {
+      StopClock();
+    } else {
+      clockRunning_ = SetTimer(window_, ClockId(), kBufferIntervalMs, &OnClock) != 0;
+    }
+  }
+  void StopClock() {
+    if (clockRunning_) KillTimer(window_, ClockId());
+    clockRunning_ = false;
+  }
+  void Deliver() {
+    if (const std::uintptr_t token = audio_.DeliverBuffer()) {
+      PostMessageW(window_, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
+    }
+  }
+
+  sim::SimAudio& audio_;
+  WaveIn& recording_;
+  HWND window_;
+  bool clockRunning_ = false;
+};
+
+// The simulated codec with its audio side and services; the recording is
+// clocked by the main window's message loop.
 struct Simulation {
-  explicit Simulation(bool plugged) {
+  Simulation(bool plugged, HWND window) : recording(devices.audio, *devices.waveIn, window) {
     if (plugged) devices.codec.Plug();
   }
 
-  // Called on every timer tick: a 400-byte buffer at 8000 bytes a second
-  // is filled every 50 ms.
-  void Tick(HWND window) {
-    const ULONGLONG now = GetTickCount64();
-    if (!devices.audio.recording()) {
-      lastBuffer = now;
-      return;
-    }
-    if (now - lastBuffer < 50) return;
-    lastBuffer = now;
-    if (const std::uintptr_t token = devices.audio.DeliverBuffer()) {
-      PostMessageW(window, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
-    }
+  DeviceServices services() {
+    return {*devices.hid, *devices.driverPort, *devices.audioDevices, *devices.mic, recording, *devices.listen};
   }
 
   sim::SimulatedDevices devices;
-  ULONGLONG lastBuffer = 0;
+  SimulatedRecording recording;
 };
 
-// The main window's events, with the simulation's recording buffers and
-// wire log kept up on every timer tick.
+// The main window's events; after each one the wire log gets what the
+// codec saw during it.
 class MainFormEvents final : public WindowEvents {
  public:
-  MainFormEvents(WindowEvents& mainForm, HWND window, Simulation* simulation, WireLogWriter* wireLog)
-      : mainForm_(mainForm), window_(window), simulation_(simulation), wireLog_(wireLog) {}
+  MainFormEvents(WindowEvents& mainForm, WireLogWriter* wireLog) : mainForm_(mainForm), wireLog_(wireLog) {}
 
   Form& form() override { return mainForm_.form(); }
-  void MouseDown(Control* control, MouseButton button) override { mainForm_.MouseDown(control, button); }
-  void MouseUp(Control* control, MouseButton button) override { mainForm_.MouseUp(control, button); }
-  void HandleAppMessage(PointerMessage message) override { mainForm_.HandleAppMessage(message); }
-  void LanguageMenuClick(int index) override { mainForm_.LanguageMenuClick(index); }
-  void SkinMenuClick(int index) override { mainForm_.SkinMenuClick(index); }
-  void CloseMenuClick() override { mainForm_.CloseMenuClick(); }
+  void MouseDown(Control* control, MouseButton button) override {
+    mainForm_.MouseDown(control, button);
+    FlushWireLog();
+  }
+  void MouseUp(Control* control, MouseButton button) override {
+    mainForm_.MouseUp(control, button);
+    FlushWireLog();
+  }
+  void HandleAppMessage(PointerMessage message) override {
+    mainForm_.HandleAppMessage(message);
+    FlushWireLog();
+  }
+  void LanguageMenuClick(int index) override {
+    mainForm_.LanguageMenuClick(index);
+    FlushWireLog();
+  }
+  void SkinMenuClick(int index) override {
+    mainForm_.SkinMenuClick(index);
+    FlushWireLog();
+  }
+  void CloseMenuClick() override {
+    mainForm_.CloseMenuClick();
+    FlushWireLog();
+  }
   void TimerTimer() override {
     mainForm_.TimerTimer();
-    if (simulation_ != nullptr) simulation_->Tick(window_);
-    if (wireLog_ != nullptr) wireLog_->Flush();
+    FlushWireLog();
   }
-  void WndProc(std::uint32_t message) override { mainForm_.WndProc(message); }
+  void WndProc(std::uint32_t message) override {
+    mainForm_.WndProc(message);
+    FlushWireLog();
+  }
   void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
     mainForm_.OnDeviceChange(event, broadcast);
+    FlushWireLog();
   }
-  void OnWaveData(std::uintptr_t token) override { mainForm_.OnWaveData(token); }
+  void OnWaveData(std::uintptr_t token) override {
+    mainForm_.OnWaveData(token);
+    FlushWireLog();
+  }
 
  private:
+  void FlushWireLog() {
+    if (wireLog_ != nullptr) wireLog_->Flush();
+  }
+
   WindowEvents& mainForm_;
-  HWND window_;
-  Simulation* simulation_;
   WireLogWriter* wireLog_;
 };
 
@@ -162,15 +237,15 @@ int RunProgram(HINSTANCE instance) {
   }
   const SystemBackends system;
   std::unique_ptr<Simulation> simulation;
-  if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged);
+  if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host.mainWindow());
   std::unique_ptr<WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
     wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, options.wireLog);
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
-  TAudioMainForm mainForm(system.With(host, host), simulation ? simulation->devices.services() : real->services());
-  MainFormEvents events(mainForm, host.mainWindow(), simulation.get(), wireLog.get());
+  TAudioMainForm mainForm(system.With(host, host), simulation ? simulation->services() : real->services());
+  MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
 
   const Outcome started = mainForm.StartUp();
@@ -184,6 +259,9 @@ int RunProgram(HINSTANCE instance) {
   }
   mainForm.FormCreate();
   if (host.ShowMainWindow()) mainForm.FormActivate();
+  // What start-up sent the codec; a watcher takes the log's first lines
+  // as the sign that the program is about to run its message loop.
+  if (wireLog) wireLog->Flush();
   host.Run();
   mainForm.FormDestroy();
   host.Attach(nullptr);

@@ -73,9 +73,33 @@ void TAudioMainForm::ShowError(const Outcome& outcome) {
   system_.host.ShowMessage(outcome.error().message, applicationTitle_, MessageIcon::kError);
 }
 
+// ---- Events, repaints and the timer ----
+
+bool TAudioMainForm::RotationRuns() const {
+  return (settings_.RotateClockwise == 1 || settings_.RotateCounterclockwise == 1) && device_.DeviceActive != 0;
+}
+
+void TAudioMainForm::FollowRotation() {
+  const bool wanted = RotationRuns();
+  if (wanted == timerArmed_) return;
+  timerArmed_ = wanted;
+  system_.host.SetTimerArmed(wanted);
+}
+
+TAudioMainForm::EventScope::EventScope(TAudioMainForm& owner, bool changesShown)
+    : owner_(owner), changesShown_(changesShown) {
+  if (changesShown_) MarkChanged(owner_.window_.form);
+}
+
+TAudioMainForm::EventScope::~EventScope() {
+  if (changesShown_) MarkChanged(owner_.window_.form);
+  owner_.FollowRotation();
+}
+
 // ---- Create, activate, destroy ----
 
 void TAudioMainForm::FormCreate() {
+  EventScope scope(*this);
   // The pointer hook is the host's: it calls HandleAppMessage for every
   // left press, move and release before the control sees it.
   if (!secondCopy_) return;
@@ -85,9 +109,13 @@ void TAudioMainForm::FormCreate() {
   host.CloseWindow();
 }
 
-void TAudioMainForm::FormActivate() { system_.host.HideToTray(); }
+void TAudioMainForm::FormActivate() {
+  EventScope scope(*this);
+  system_.host.HideToTray();
+}
 
 void TAudioMainForm::FormDestroy() {
+  EventScope scope(*this);
   // A second copy started nothing, so it has nothing to shut down.
   if (shutDownDone_ || secondCopy_) return;
   shutDownDone_ = true;
@@ -109,25 +137,37 @@ void TAudioMainForm::CloseImageClick() { system_.host.HideToTray(); }
 
 void TAudioMainForm::MinimizeImageClick() { system_.host.Minimize(); }
 
-void TAudioMainForm::CloseMenuClick() { system_.host.CloseWindow(); }
+void TAudioMainForm::CloseMenuClick() {
+  EventScope scope(*this);
+  system_.host.CloseWindow();
+}
 
 void TAudioMainForm::TimerTimer() {
+  // A tick with no rotation to run changes nothing.
+  EventScope scope(*this, RotationRuns());
   SoundContext context = Sound();
   OnRotationTick(context);
 }
 
 void TAudioMainForm::WndProc(std::uint32_t message) {
-  if (exitMessageId_ != 0 && message == exitMessageId_) system_.host.CloseWindow();
+  const bool exit = exitMessageId_ != 0 && message == exitMessageId_;
+  EventScope scope(*this, exit);
+  if (exit) system_.host.CloseWindow();
 }
 
 void TAudioMainForm::OnWaveData(std::uintptr_t token) {
+  // Most buffers leave the meter's bar as wide as it was.
+  EventScope scope(*this, false);
+  const int barWidth = window_[MainControl::MicProgressImage].Width;
   MicContext context = Mic();
   OnMicData(context, token);
+  scope.SetChangesShown(window_[MainControl::MicProgressImage].Width != barWidth);
 }
 
 // ---- Input routing ----
 
 void TAudioMainForm::MouseDown(Control* control, MouseButton button) {
+  EventScope scope(*this);
   if (button == MouseButton::kLeft) {
     leftPressControl_ = control;
   } else {
@@ -142,6 +182,7 @@ void TAudioMainForm::MouseDown(Control* control, MouseButton button) {
 }
 
 void TAudioMainForm::MouseUp(Control* control, MouseButton button) {
+  EventScope scope(*this);
   if (control != nullptr) RunHandler(control->OnMouseUp, control, button);
   if (button != MouseButton::kLeft) return;
   Control* pressed = leftPressControl_;

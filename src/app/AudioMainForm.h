@@ -105,8 +105,31 @@ class TAudioMainForm final : public WindowEvents {
   const std::u16string& applicationTitle() const { return applicationTitle_; }
   const std::u16string& programFolder() const { return window_.programFolder; }
   const DragState& drag() const { return drag_; }
+  // Whether the rotation tick has work: a rotation flag is on and the
+  // device is present. The 20 ms timer is armed exactly while it has.
+  bool RotationRuns() const;
 
  private:
+  // Brackets every event the host reports. It marks the form changed on
+  // entry (so a modal box the handler opens shows the state so far) and on
+  // exit when the event may have changed what the window shows, and then
+  // arms or disarms the host's timer to follow RotationRuns.
+  class EventScope {
+   public:
+    explicit EventScope(TAudioMainForm& owner, bool changesShown = true);
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+    // For an event that finds out only while it runs whether it changed
+    // anything shown.
+    void SetChangesShown(bool changesShown) { changesShown_ = changesShown; }
+
+   private:
+    TAudioMainForm& owner_;
+    bool changesShown_;
+  };
+  void FollowRotation();
+
   SoundContext Sound();
   MicContext Mic();
   ProfileFiles Files();
@@ -167,6 +190,8 @@ class TAudioMainForm final : public WindowEvents {
   Control* leftPressControl_ = nullptr;
   // A device warning was shown for the left press under way.
   bool pressWarned_ = false;
+  // The host's timer is armed (see RotationRuns).
+  bool timerArmed_ = false;
   bool shutDownDone_ = false;
   // Another copy held the single-instance mark when this one started.
   bool secondCopy_ = false;

@@ -290,6 +290,8 @@ void TAudioMainForm::Couple3DSliders(int sliderTag, int top) {
 // ---- The pointer hook ----
 
 void TAudioMainForm::HandleAppMessage(PointerMessage message) {
+  // A pointer move shows nothing new unless it drags something.
+  EventScope scope(*this, message != PointerMessage::kMove || drag_.DragActive == 1);
   switch (message) {
     case PointerMessage::kLeftPress: PointerPress(); return;
     case PointerMessage::kMove: PointerMove(); return;

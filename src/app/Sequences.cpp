@@ -28,6 +28,7 @@ std::u16string FolderOf(const std::u16string& path) {
 }  // namespace
 
 Outcome TAudioMainForm::StartUp() {
+  EventScope scope(*this);
   Folders& folders = system_.folders;
   ProfileStore& store = system_.store;
   WindowHost& host = system_.host;
@@ -170,6 +171,7 @@ void TAudioMainForm::RefreshMicrophone() {
 // ---- Hot-plug ----
 
 void TAudioMainForm::OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
+  EventScope scope(*this);
   if (broadcast.deviceType == kDeviceTypeInterface) {
     if (event == kDeviceArrival) {
       OnDeviceArrival(broadcast);

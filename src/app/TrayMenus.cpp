@@ -12,6 +12,7 @@ namespace aurivo {
 
 // Only texts and label styles change, never the sound state, skin or page.
 void TAudioMainForm::LanguageMenuClick(int index) {
+  EventScope scope(*this);
   std::vector<MenuItem>& items = window_.languageMenu;
   if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return;
   for (int i = 0; i < window_.languageCount && static_cast<std::size_t>(i) < items.size(); ++i) {
@@ -38,6 +39,7 @@ void TAudioMainForm::LanguageMenuClick(int index) {
 }
 
 void TAudioMainForm::SkinMenuClick(int index) {
+  EventScope scope(*this);
   if (index < 0 || static_cast<std::size_t>(index) >= window_.skinMenu.size()) return;
   const std::u16string name =
       StripHotKeyMarks(window_.skinMenu[static_cast<std::size_t>(index)].caption).substr(0, kNameFieldChars);

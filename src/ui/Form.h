@@ -2,6 +2,7 @@
 // component order (the order the lookups and the hit-test walk).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,13 @@ struct Form {
   Color BackgroundColor = kColorButtonFace;
   FontSpec Font;
   std::vector<Control> controls;
+  // Grows whenever what the window shows may have changed (MarkChanged);
+  // a host repaints when it differs from the count it last painted.
+  std::uint64_t changeCount = 0;
 };
+
+// Marks the form as changed for its host.
+inline void MarkChanged(Form& form) { ++form.changeCount; }
 
 // The last picture ("TImage"), respectively label ("TLabel"), in component
 // order whose Tag is tag: the list is walked from its end. None: nullptr.

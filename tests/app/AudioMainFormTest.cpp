@@ -169,5 +169,67 @@ TEST_F(MainWindow, AFreshUserStartsWithTheFirstListedSkinAndLanguage) {
   EXPECT_EQ(form_->window()[MainControl::PageEQLabel].Caption, u"EQ");
 }
 
+// A left click on a control, as the host reports it.
+void Click(TAudioMainForm& form, MainControl id) {
+  Control& control = form.window()[id];
+  form.MouseDown(&control, MouseButton::kLeft);
+  form.MouseUp(&control, MouseButton::kLeft);
+}
+
+TEST_F(MainWindow, TheTimerIsArmedExactlyWhileARotationRuns) {
+  Start();
+  EXPECT_FALSE(host_.timerArmed);
+  EXPECT_EQ(host_.timerChanges, 0u) << "start-up touched the timer";
+  Click(*form_, MainControl::PageVirtual7p1Label);
+  EXPECT_FALSE(host_.timerArmed);
+
+  Click(*form_, MainControl::VirtualClockwiseImage);
+  EXPECT_TRUE(host_.timerArmed) << "CW on";
+  Click(*form_, MainControl::VirtualCounterclockwiseImage);
+  ASSERT_EQ(form_->settings().RotateCounterclockwise, 1u);
+  ASSERT_EQ(form_->settings().RotateClockwise, 0u);
+  EXPECT_TRUE(host_.timerArmed) << "CCW on, CW switched off";
+  EXPECT_EQ(host_.timerChanges, 1u) << "the switch from CW to CCW rearmed the timer";
+  Click(*form_, MainControl::VirtualCounterclockwiseImage);
+  EXPECT_FALSE(host_.timerArmed) << "both off";
+
+  // The rotation waits while the device is away, and so does the timer.
+  Click(*form_, MainControl::VirtualClockwiseImage);
+  ASSERT_TRUE(host_.timerArmed);
+  codec_.Unplug();
+  form_->OnDeviceChange(kDeviceRemoveComplete, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+  EXPECT_FALSE(host_.timerArmed) << "device gone";
+  codec_.Plug();
+  form_->OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+  EXPECT_TRUE(host_.timerArmed) << "device back";
+  const float angle = form_->settings().SpeakerPolar[0].Angle;
+  form_->TimerTimer();
+  EXPECT_NE(form_->settings().SpeakerPolar[0].Angle, angle) << "an armed timer's tick turns the field";
+}
+
+TEST_F(MainWindow, TheFormCountsAChangeOnlyWhenAnEventMayHaveChangedWhatItShows) {
+  Start();
+  Click(*form_, MainControl::PageVirtual7p1Label);
+  const Form& form = form_->form();
+  std::uint64_t count = form.changeCount;
+  const auto changed = [&] {
+    const bool moved = form.changeCount != count;
+    count = form.changeCount;
+    return moved;
+  };
+
+  form_->HandleAppMessage(PointerMessage::kMove);
+  EXPECT_FALSE(changed()) << "a pointer move without a drag";
+  form_->TimerTimer();
+  EXPECT_FALSE(changed()) << "a tick while nothing rotates";
+
+  const std::u16string before = form_->window()[MainControl::VirtualClockwiseImage].pictureFile;
+  Click(*form_, MainControl::VirtualClockwiseImage);
+  ASSERT_NE(form_->window()[MainControl::VirtualClockwiseImage].pictureFile, before);
+  EXPECT_TRUE(changed()) << "a click that swapped a picture";
+  form_->TimerTimer();
+  EXPECT_TRUE(changed()) << "a rotation step";
+}
+
 }  // namespace
 }  // namespace aurivo

@@ -24,7 +24,10 @@
 //       DIR), restores it and reports when its first frame is painted
 //       ("first-frame-ms N"); prints "shown", then waits for the file
 //       DIR/tray, closes the window to the tray with its close button and
-//       prints "tray"; then waits for DIR/exit and ends the program.
+//       prints "tray"; then waits for DIR/exit and ends the program. When
+//       DIR/rotate appears before DIR/tray, it first shows the Virtual 7.1
+//       page, presses CW and prints "rotating", then waits for DIR/still,
+//       presses CW again and prints "still".
 //
 // Paths starting with "/" are Linux paths, reached through drive Z:.
 // Exit status: 0 success, 1 a check or step failed, 2 bad usage.
@@ -170,10 +173,10 @@ class Session {
   ULONGLONG startedAt() const { return startedAt_; }
 
   // Starts the program and waits until it runs its message loop: its main
-  // window exists and the wire log has been written (the log is written
-  // on the loop's timer ticks). A user configuration naming the skin is
-  // written first unless the skin is the shipped default, and naming the
-  // language when the session has one.
+  // window exists and the wire log has been written (the program writes
+  // what start-up sent just before it enters the loop). A user
+  // configuration naming the skin is written first unless the skin is the
+  // shipped default, and naming the language when the session has one.
   bool Start(Checks& checks, bool writeSkinChoice) {
     if (!checks.Expect(FindAnyMainWindow() == nullptr, "no other Aurivo window before the start")) return false;
     // What an earlier run in the same folder left.
@@ -633,6 +636,33 @@ int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
   return checks.failures() == 0 ? 0 : 1;
 }
 
+// The Virtual 7.1 page shown and its CW button pressed, until the button
+// shows the state wanted.
+bool SetRotation(Checks& checks, Session& session, bool on) {
+  const PlacedPicture field = Placed(session, L"Virtual7ch1", L"VirtualPicImage");
+  const PlacedPicture cwUp = Placed(session, L"Virtual7ch1", L"VirtualClockwiseUpImage");
+  const PlacedPicture cwDown = Placed(session, L"Virtual7ch1", L"VirtualClockwiseDownImage");
+  if (!checks.Expect(field.picture != nullptr && cwUp.picture != nullptr && cwDown.picture != nullptr,
+                     "Virtual 7.1 pictures")) {
+    return false;
+  }
+  if (on) {
+    const std::vector<RECT> tabs = PageTabs(session, session.client().Grab());
+    if (!checks.Expect(tabs.size() == 4, "four page tabs found on screen")) return false;
+    const bool shown = ClickAndWait(
+        checks, session, Centre(tabs[3]),
+        [&](const Capture& c) {
+          return MatchPicture(c, *field.picture, field.place.left, field.place.top).Fraction() > 0.8;
+        },
+        "Virtual 7.1 page shown");
+    if (!shown) return false;
+  }
+  const PlacedPicture& wanted = on ? cwDown : cwUp;
+  return ClickAndWait(
+      checks, session, Centre(cwUp.place), [&](const Capture& c) { return ButtonShows(c, wanted); },
+      on ? "CW on" : "CW off");
+}
+
 // Starts the program for measurements from outside and steps it on
 // through marker files.
 int RunHold(const std::wstring& exe, const std::wstring& folder) {
@@ -645,9 +675,28 @@ int RunHold(const std::wstring& exe, const std::wstring& folder) {
   Print("loop-ms " + std::to_string(looping - session.startedAt()));
   Print("first-frame-ms " + std::to_string(painted - session.startedAt()));
   Print("shown");
-  if (!checks.Expect(WaitFor([&] { return FileExists(session.work() + L"tray"); }, 300000), "tray signal")) {
+  const std::wstring rotate = session.work() + L"rotate";
+  const std::wstring tray = session.work() + L"tray";
+  if (!checks.Expect(WaitFor([&] { return FileExists(rotate) || FileExists(tray); }, 300000), "tray signal")) {
     session.Close();
     return 1;
+  }
+  if (!FileExists(tray)) {
+    if (!SetRotation(checks, session, true)) {
+      session.Close();
+      return 1;
+    }
+    Print("rotating");
+    if (!checks.Expect(WaitFor([&] { return FileExists(session.work() + L"still"); }, 300000), "still signal") ||
+        !SetRotation(checks, session, false)) {
+      session.Close();
+      return 1;
+    }
+    Print("still");
+    if (!checks.Expect(WaitFor([&] { return FileExists(tray); }, 300000), "tray signal")) {
+      session.Close();
+      return 1;
+    }
   }
   // The window's own close button puts it in the tray.
   const PlacedPicture close = Placed(session, L"Main", L"CloseImageUp");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -107,18 +108,11 @@ TEST(QtFormPainter, TransparentControlKeysAnOpaquePictureByItsBottomLeftPixel) {
   EXPECT_EQ(image.pixel(2, 3), qRgb(255, 255, 255)) << "not keyed when the control is not transparent";
 }
 
-TEST(QtFormPainter, ColoursAndDigest) {
+TEST(QtFormPainter, Colours) {
   EXPECT_EQ(ToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
   EXPECT_EQ(ToQColor(kColorButtonFace), QColor(0xF0, 0xF0, 0xF0));
   EXPECT_EQ(ToQColor(kColorWindow), QColor(0xFF, 0xFF, 0xFF));
   EXPECT_EQ(ToQColor(SystemColor(200)), QColor(0, 0, 0)) << "an unknown system colour";
-  Form form;
-  form.controls.push_back(Image(1, 1, 2, 2, nullptr));
-  const std::uint64_t before = FormDigest(form);
-  form.controls[0].Top = 2;
-  EXPECT_NE(FormDigest(form), before);
-  form.controls[0].Top = 1;
-  EXPECT_EQ(FormDigest(form), before);
 }
 
 TEST(QtFileDialogFilter, PairsBecomeQtFilters) {
@@ -198,6 +192,29 @@ TEST(QtWindowHost, WindowServices) {
   EXPECT_EQ(host.SetApplicationIcon(u"/nonexistent/Aurivo.ico"), 1u);
   const std::filesystem::path png = std::filesystem::path(AURIVO_DATA_DIR) / "Skins" / "Graphite" / "back.png";
   EXPECT_EQ(host.SetTrayIcon(png.u16string()), 1u) << "a PNG is not an icon file";
+}
+
+// The 20 ms timer runs only while the main window has armed it and the
+// event loop runs: an idle program has no timer at all.
+TEST(QtWindowHost, TheTimerRunsOnlyWhileArmed) {
+  QtWindowHost host;
+  EXPECT_FALSE(host.timerRunning());
+  bool armedInLoop = false;
+  bool disarmedInLoop = true;
+  QTimer::singleShot(0, [&] {
+    EXPECT_FALSE(host.timerRunning()) << "not armed: no timer in the loop either";
+    host.SetTimerArmed(true);
+    armedInLoop = host.timerRunning();
+    host.SetTimerArmed(true);
+    host.SetTimerArmed(false);
+    disarmedInLoop = host.timerRunning();
+    host.SetTimerArmed(true);
+    host.CloseWindow();
+  });
+  host.Run();
+  EXPECT_TRUE(armedInLoop);
+  EXPECT_FALSE(disarmedInLoop);
+  EXPECT_FALSE(host.timerRunning()) << "the loop has ended";
 }
 
 }  // namespace

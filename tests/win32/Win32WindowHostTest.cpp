@@ -676,13 +676,15 @@ TEST(Win32WindowHostWindow, PointerMessagesPassTheHookAndReachTheControlUnderThe
   host.Attach(nullptr);
 }
 
-// Moves the first control on the wave notice with token 1; other tokens
-// change nothing.
+// Moves the first control on the wave notice with token 1 and marks the
+// form changed; other tokens change nothing.
 class MovingEvents : public RecordingEvents {
  public:
   using RecordingEvents::RecordingEvents;
   void OnWaveData(std::uintptr_t token) override {
-    if (token == 1) form().controls[0].Left += 5;
+    if (token != 1) return;
+    form().controls[0].Left += 5;
+    MarkChanged(form());
   }
 };
 
@@ -710,7 +712,13 @@ TEST(Win32WindowHostWindow, DrawsItsFormAndRepaintsWhenTheFormChanges) {
   SendMessageW(main, MM_WIM_DATA, 0, 2);
   EXPECT_FALSE(GetUpdateRect(main, nullptr, FALSE)) << "repainted without a change";
   SendMessageW(main, MM_WIM_DATA, 0, 1);
-  EXPECT_TRUE(GetUpdateRect(main, nullptr, FALSE)) << "not repainted after a change";
+  // Only where the picture was and where it is now.
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(main, &update, FALSE)) << "not repainted after a change";
+  EXPECT_EQ(update.left, 10);
+  EXPECT_EQ(update.top, 10);
+  EXPECT_EQ(update.right, 25);
+  EXPECT_EQ(update.bottom, 20);
   UpdateWindow(main);
   Canvas canvas(40, 40);
   SendMessageW(main, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
@@ -902,21 +910,46 @@ class ClosingEvents : public RecordingEvents {
   WindowHost& host_;
 };
 
-TEST(Win32WindowHostWindow, TheLoopRunsTheTimerUntilTheWindowCloses) {
+TEST(Win32WindowHostWindow, TheLoopRunsTheArmedTimerUntilTheWindowCloses) {
   Win32WindowHost host(Instance());
   REQUIRE_WINDOW(host);
   Form form = FormWith({});
   ClosingEvents events(form, host);
   host.Attach(&events);
+  host.SetTimerArmed(true);
   // Should the timer never tick, a thread timer ends the loop instead of
   // leaving the test hanging; the count below then fails.
   const UINT_PTR watchdog = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
   EXPECT_EQ(host.Run(), 0);
   KillTimer(nullptr, watchdog);
   EXPECT_EQ(events.Take(), (std::vector<std::string>{"tick", "tick", "tick"}));
-  // The window outlives the loop, for the destroy event.
+  // The window outlives the loop, for the destroy event; the timer does not.
   EXPECT_TRUE(IsWindow(host.mainWindow()));
+  EXPECT_FALSE(KillTimer(host.mainWindow(), Win32WindowHost::kTimerId));
   host.Attach(nullptr);
+}
+
+// The host keeps a system timer exactly while the timer is armed; KillTimer
+// answers whether one exists (and takes it away, so the host is told the
+// same again after each look).
+TEST(Win32WindowHostWindow, KeepsASystemTimerOnlyWhileArmed) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  HWND main = host.mainWindow();
+  const auto systemTimer = [&] {
+    const bool existed = KillTimer(main, Win32WindowHost::kTimerId) != FALSE;
+    host.SetTimerArmed(false);
+    return existed;
+  };
+  EXPECT_FALSE(systemTimer()) << "a new host has its timer disarmed";
+  host.SetTimerArmed(true);
+  EXPECT_TRUE(systemTimer());
+  host.SetTimerArmed(true);
+  host.SetTimerArmed(true);
+  EXPECT_TRUE(systemTimer());
+  host.SetTimerArmed(true);
+  host.SetTimerArmed(false);
+  EXPECT_FALSE(systemTimer());
 }
 
 // Inspects and closes the About window from inside its modal loop, on the

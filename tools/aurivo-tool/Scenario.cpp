@@ -543,14 +543,15 @@ std::optional<ScriptError> Runner::TrayCommand(std::u16string_view, std::u16stri
   return std::nullopt;
 }
 
-// tick N: the timer; wave N: filled recording buffers, while recording.
+// tick N: the timer, which ticks only while the program keeps it armed;
+// wave N: filled recording buffers, while recording.
 std::optional<ScriptError> Runner::CountCommand(std::u16string_view command, std::u16string_view rest) {
   long count = 0;
   if (!ParseInt(ToUtf8(rest), count) || count < 0) return ScriptError{ToUtf8(command) + " takes a count"};
   TAudioMainForm& form = program_->form;
   for (long i = 0; i < count; ++i) {
     if (command == u"tick") {
-      form.TimerTimer();
+      if (program_->host.timerArmed) form.TimerTimer();
       continue;
     }
     if (!audio_.recording()) break;

@@ -39,7 +39,9 @@ class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
 
-  // The form model the window draws and hit-tests.
+  // The form model the window draws and hit-tests. A host repaints the
+  // window when the form's change count differs from the one it painted
+  // last (see ui/Form.h), so it never has to compare the whole model.
   virtual Form& form() = 0;
   // A button pressed or released on a control (nullptr: on the window).
   virtual void MouseDown(Control* control, MouseButton button) = 0;
@@ -50,7 +52,7 @@ class WindowEvents {
   virtual void LanguageMenuClick(int index) = 0;
   virtual void SkinMenuClick(int index) = 0;
   virtual void CloseMenuClick() = 0;
-  // The 20 ms timer.
+  // The 20 ms timer, while the program keeps it armed (WindowHost).
   virtual void TimerTimer() = 0;
   // Registered window messages (ids 0xC000 and above) the host does not
   // handle itself.

@@ -146,6 +146,11 @@ class WindowHost {
   virtual void ProcessPendingMessages() = 0;
   // Blocks the window thread for ms milliseconds.
   virtual void Wait(unsigned ms) = 0;
+  // The 20 ms timer. While it is armed the host reports TimerTimer every
+  // 20 ms; while it is disarmed the host reports nothing and keeps no
+  // system timer, so an idle program wakes up for nothing. A host starts
+  // with it disarmed; arming it when it is armed already changes nothing.
+  virtual void SetTimerArmed(bool armed) = 0;
 
   // The pointer's position on the screen, and a screen point in the main
   // window's client coordinates.

@@ -87,6 +87,10 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   void ProcessPendingMessages() override {}
   // Headless time is virtual: a wait is only counted.
   void Wait(unsigned ms) override { waitedMs += ms; }
+  void SetTimerArmed(bool armed) override {
+    if (armed != timerArmed) ++timerChanges;
+    timerArmed = armed;
+  }
   ScreenPoint CursorPos() override { return cursor; }
   ScreenPoint ScreenToClient(ScreenPoint point) override {
     return {point.x - windowOrigin.x, point.y - windowOrigin.y};
@@ -125,6 +129,9 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   bool suppressed = false;
   bool notificationsRegistered = false;
   unsigned waitedMs = 0;
+  // The 20 ms timer: armed now, and how often it was armed or disarmed.
+  bool timerArmed = false;
+  unsigned timerChanges = 0;
   // The pointer and the client area's top-left corner on the screen.
   ScreenPoint cursor;
   ScreenPoint windowOrigin{560, 290};

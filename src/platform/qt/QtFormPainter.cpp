@@ -32,30 +32,6 @@ QColor SystemQColor(int index) { return ToQColor(SystemColor(index)); }
 
 QRect ControlRect(const Control& control) { return QRect(control.Left, control.Top, control.Width, control.Height); }
 
-// A 64-bit FNV-1a digest.
-class Digest {
- public:
-  void Add(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      value_ ^= bytes[i];
-      value_ *= 0x100000001B3ull;
-    }
-  }
-  template <typename T>
-  void AddValue(const T& value) {
-    Add(&value, sizeof(value));
-  }
-  void AddText(const std::u16string& text) {
-    AddValue(text.size());
-    Add(text.data(), text.size() * sizeof(char16_t));
-  }
-  std::uint64_t value() const { return value_; }
-
- private:
-  std::uint64_t value_ = 0xCBF29CE484222325ull;
-};
-
 }  // namespace
 
 QColor ToQColor(Color color) {
@@ -76,39 +52,6 @@ QString ToQString(std::u16string_view text) {
 
 std::u16string FromQString(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
-}
-
-std::uint64_t FormDigest(const Form& form) {
-  Digest digest;
-  digest.AddValue(form.ClientWidth);
-  digest.AddValue(form.ClientHeight);
-  digest.AddValue(form.BackgroundColor);
-  digest.AddValue(form.controls.size());
-  for (const Control& control : form.controls) {
-    digest.AddValue(control.Visible);
-    if (!control.Visible) continue;
-    digest.AddValue(control.kind);
-    digest.AddValue(control.Enabled);
-    digest.AddValue(control.Left);
-    digest.AddValue(control.Top);
-    digest.AddValue(control.Width);
-    digest.AddValue(control.Height);
-    digest.AddValue(control.picture.get());
-    digest.AddValue(control.Stretch);
-    digest.AddValue(control.Transparent);
-    digest.AddText(control.Caption);
-    digest.AddText(control.Font.name);
-    digest.AddValue(control.Font.height);
-    digest.AddValue(control.Font.bold);
-    digest.AddValue(control.Font.charset);
-    digest.AddValue(control.Font.color);
-    digest.AddValue(control.Alignment);
-    digest.AddValue(control.WordWrap);
-    digest.AddValue(control.Checked);
-    digest.AddValue(control.Items.size());
-    for (const std::u16string& item : control.Items) digest.AddText(item);
-  }
-  return digest.value();
 }
 
 // ---- Fonts ----

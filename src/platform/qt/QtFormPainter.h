@@ -31,10 +31,6 @@ QColor ToQColor(Color color);
 QString ToQString(std::u16string_view text);
 std::u16string FromQString(const QString& text);
 
-// A digest of everything a paint of the form shows: equal digests draw
-// the same pixels, so the window is repainted only when the model changed.
-std::uint64_t FormDigest(const Form& form);
-
 // The Qt fonts of the model's fonts, made once each and kept; drawing and
 // measuring take their fonts from the same cache. A negative height is the
 // characters' height without internal leading, as Windows takes it (Qt's

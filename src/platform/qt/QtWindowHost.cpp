@@ -216,7 +216,8 @@ QtWindowHost::~QtWindowHost() {
 
 void QtWindowHost::Attach(WindowEvents* events) {
   events_ = events;
-  paintedDigest_ = 0;
+  // A new form is drawn whatever its count says.
+  paintedCount_.reset();
   if (events_ != nullptr) RefreshIfChanged();
 }
 
@@ -242,9 +243,11 @@ void QtWindowHost::Paint(QWidget& widget, const Form* form) {
 
 void QtWindowHost::RefreshIfChanged() {
   if (events_ == nullptr) return;
-  const std::uint64_t digest = FormDigest(events_->form());
-  if (digest == paintedDigest_) return;
-  paintedDigest_ = digest;
+  // The form counts its changes: an unchanged count needs no paint, and
+  // nothing is hashed or compared while the program is idle.
+  const std::uint64_t count = events_->form().changeCount;
+  if (paintedCount_ == count) return;
+  paintedCount_ = count;
   main_->update();
 }
 
@@ -271,6 +274,12 @@ void QtWindowHost::OnTimer() {
 void QtWindowHost::SetTimerRunning(bool running) {
   if (running && !timer_->isActive()) timer_->start();
   if (!running) timer_->stop();
+}
+
+void QtWindowHost::SetTimerArmed(bool armed) {
+  timerArmed_ = armed;
+  // Outside the event loop the timer waits for Run.
+  if (loop_ != nullptr) SetTimerRunning(armed);
 }
 
 bool QtWindowHost::timerRunning() const { return timer_->isActive(); }
@@ -331,7 +340,7 @@ int QtWindowHost::Run() {
   if (quit_) return 0;
   QEventLoop loop;
   loop_ = &loop;
-  SetTimerRunning(true);
+  SetTimerRunning(timerArmed_);
   if (raisePending_) {
     raisePending_ = false;
     QTimer::singleShot(0, main_.get(), [this] { RestoreWindow(); });
@@ -525,12 +534,11 @@ void QtWindowHost::ShowAboutWindow(const Form& about) {
   const QRect owner = main_->geometry();
   dialog.move(owner.x() + (owner.width() - dialog.width()) / 2, owner.y() + (owner.height() - dialog.height()) / 2);
   aboutOpen_ = true;
-  // Closing the program while the About window is open closes it too.
-  QMetaObject::Connection closing = QObject::connect(timer_.get(), &QTimer::timeout, &dialog, [this, &dialog] {
-    if (quit_) dialog.reject();
-  });
+  // Closing the program while the About window is open closes it too
+  // (CloseWindow rejects it).
+  aboutDialog_ = &dialog;
   dialog.exec();
-  QObject::disconnect(closing);
+  aboutDialog_ = nullptr;
   aboutOpen_ = false;
   RefreshIfChanged();
 }
@@ -556,6 +564,7 @@ void QtWindowHost::StartWindowMove() {
 
 void QtWindowHost::CloseWindow() {
   quit_ = true;
+  if (aboutDialog_ != nullptr) aboutDialog_->reject();
   if (loop_ != nullptr) loop_->quit();
 }
 

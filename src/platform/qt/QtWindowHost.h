@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@
 class QEventLoop;
 class QMenu;
 class QSystemTrayIcon;
+class QDialog;
 class QTimer;
 class QWidget;
 
@@ -78,7 +80,9 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // shown, raised and activated.
   void RestoreWindow();
 
-  // The 20 ms timer, on or off (on while Run runs, unless turned off).
+  // The 20 ms timer, on or off. The main window arms it (SetTimerArmed)
+  // only while it has work for the ticks; it runs while armed and Run runs.
+  void SetTimerArmed(bool armed) override;
   void SetTimerRunning(bool running);
   bool timerRunning() const;
 
@@ -161,7 +165,9 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool aboutOpen_ = false;
   bool minimised_ = false;  // by Minimize, until the next restore
   bool raisePending_ = false;
-  std::uint64_t paintedDigest_ = 0;
+  std::optional<std::uint64_t> paintedCount_;  // the form change count last painted
+  bool timerArmed_ = false;
+  QDialog* aboutDialog_ = nullptr;  // while the About window is open
   bool havePointer_ = false;
   ScreenPoint pointer_;  // of the pointer message being handled
 

@@ -28,17 +28,7 @@ void DrawTextIn(HDC dc, const std::u16string& text, RECT rect, UINT flags) {
   DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &rect, flags);
 }
 
-UINT AlignmentFlag(TextAlignment alignment) {
-  switch (alignment) {
-    case TextAlignment::kLeft: return DT_LEFT;
-    case TextAlignment::kRight: return DT_RIGHT;
-    case TextAlignment::kCenter: return DT_CENTER;
-  }
-  return DT_LEFT;
-}
-
-// A 64-bit FNV-1a digest of everything a paint of the form shows, so the
-// window is repainted only when the model changed.
+// A 64-bit FNV-1a digest.
 class Digest {
  public:
   void Add(const void* data, std::size_t size) {
@@ -62,39 +52,48 @@ class Digest {
   std::uint64_t value_ = 0xCBF29CE484222325ull;
 };
 
+UINT AlignmentFlag(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::kLeft: return DT_LEFT;
+    case TextAlignment::kRight: return DT_RIGHT;
+    case TextAlignment::kCenter: return DT_CENTER;
+  }
+  return DT_LEFT;
+}
+
 }  // namespace
 
-std::uint64_t FormSignature(const Form& form) {
+ControlLook LookOf(const Control& control) {
+  ControlLook look;
+  look.visible = control.Visible;
+  if (!look.visible) return look;
+  look.box = ControlRect(control);
   Digest digest;
-  digest.AddValue(form.ClientWidth);
-  digest.AddValue(form.ClientHeight);
-  digest.AddValue(form.BackgroundColor);
-  digest.AddValue(form.controls.size());
-  for (const Control& control : form.controls) {
-    digest.AddValue(control.Visible);
-    if (!control.Visible) continue;
-    digest.AddValue(control.kind);
-    digest.AddValue(control.Enabled);
-    digest.AddValue(control.Left);
-    digest.AddValue(control.Top);
-    digest.AddValue(control.Width);
-    digest.AddValue(control.Height);
-    digest.AddValue(control.picture.get());
-    digest.AddValue(control.Stretch);
-    digest.AddValue(control.Transparent);
-    digest.AddText(control.Caption);
-    digest.AddText(control.Font.name);
-    digest.AddValue(control.Font.height);
-    digest.AddValue(control.Font.bold);
-    digest.AddValue(control.Font.charset);
-    digest.AddValue(control.Font.color);
-    digest.AddValue(control.Alignment);
-    digest.AddValue(control.WordWrap);
-    digest.AddValue(control.Checked);
-    digest.AddValue(control.Items.size());
-    for (const std::u16string& item : control.Items) digest.AddText(item);
-  }
-  return digest.value();
+  digest.AddValue(control.kind);
+  digest.AddValue(control.Enabled);
+  // The picture by identity: a picture's pixels never change once loaded.
+  digest.AddValue(control.picture.get());
+  digest.AddValue(control.Stretch);
+  digest.AddValue(control.Transparent);
+  digest.AddText(control.Caption);
+  digest.AddText(control.Font.name);
+  digest.AddValue(control.Font.height);
+  digest.AddValue(control.Font.bold);
+  digest.AddValue(control.Font.charset);
+  digest.AddValue(control.Font.color);
+  digest.AddValue(control.Alignment);
+  digest.AddValue(control.WordWrap);
+  digest.AddValue(control.Checked);
+  digest.AddValue(control.Items.size());
+  for (const std::u16string& item : control.Items) digest.AddText(item);
+  look.digest = digest.value();
+  return look;
+}
+
+bool SameLook(const ControlLook& a, const ControlLook& b) {
+  if (a.visible != b.visible) return false;
+  if (!a.visible) return true;
+  return EqualRect(&a.box, &b.box) && a.digest == b.digest;
 }
 
 COLORREF ToColorRef(Color color) {
@@ -194,7 +193,8 @@ void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
   CachedPicture* cached = Prepare(control.picture);
   if (cached == nullptr) return;
   HBITMAP bitmap = cached->premultiplied.get();
-  if (control.Transparent && cached->opaque && cached->keyed) bitmap = cached->keyed.get();
+  const bool keyed = control.Transparent && cached->opaque && cached->keyed;
+  if (keyed) bitmap = cached->keyed.get();
 
   const Picture& picture = *control.picture;
   int sourceWidth = picture.width;
@@ -208,26 +208,40 @@ void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
   }
   if (width <= 0 || height <= 0) return;
   Selection selected(source, bitmap);
+  if (cached->opaque && !keyed && width == sourceWidth && height == sourceHeight) {
+    // Every pixel covers what lies below: a plain copy draws the same.
+    BitBlt(dc, control.Left, control.Top, width, height, source, 0, 0, SRCCOPY);
+    return;
+  }
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   AlphaBlend(dc, control.Left, control.Top, width, height, source, 0, 0, sourceWidth, sourceHeight, blend);
 }
 
+void FormRenderer::UseFont(HDC dc, HFONT font) {
+  // Only a different font is selected: under Wine's X11 driver every font
+  // selection looks up the X resource database.
+  if (font == selectedFont_) return;
+  SelectObject(dc, font);
+  selectedFont_ = font;
+}
+
 void FormRenderer::DrawLabel(const Control& control, HDC dc) {
   const RECT rect = ControlRect(control);
-  SavedDc saved(dc);
-  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   // No label fills its rectangle, opaque or not: the skin's pictures are
   // the window's surface, and the form's plain colour, which no skin
   // shows, would cut a pale box out of them.
   SetBkMode(dc, TRANSPARENT);
-  SelectObject(dc, fonts_.Get(control.Font));
+  UseFont(dc, fonts_.Get(control.Font));
+  // DrawText clips to the rectangle it is given.
   const UINT flags = DT_EXPANDTABS | (control.WordWrap ? DT_WORDBREAK : 0u) | AlignmentFlag(control.Alignment);
   if (control.Enabled) {
     SetTextColor(dc, ToColorRef(control.Font.color));
     DrawTextIn(dc, control.Caption, rect, flags);
     return;
   }
-  // Disabled text, embossed.
+  // Disabled text, embossed; the shifted copy is cut at the label's box.
+  SavedDc saved(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
   RECT shifted = rect;
   OffsetRect(&shifted, 1, 1);
   SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -275,11 +289,24 @@ void FormRenderer::DrawList(const Control& control, HDC dc) {
 }
 
 void FormRenderer::Render(const Form& form, HDC dc) {
+  Render(form, dc, RECT{0, 0, form.ClientWidth, form.ClientHeight});
+}
+
+void FormRenderer::Render(const Form& form, HDC dc, const RECT& area) {
   SavedDc saved(dc);
-  FillSolid(dc, RECT{0, 0, form.ClientWidth, form.ClientHeight}, ToColorRef(form.BackgroundColor));
-  win32::MemoryDc source(CreateCompatibleDC(dc));
+  selectedFont_ = nullptr;
+  RECT fill{};
+  const RECT client{0, 0, form.ClientWidth, form.ClientHeight};
+  if (IntersectRect(&fill, &client, &area)) FillSolid(dc, fill, ToColorRef(form.BackgroundColor));
+  // One memory DC for the pictures, kept between calls: making a DC costs
+  // the X11 driver a resource lookup every time.
+  if (!source_) source_.reset(CreateCompatibleDC(nullptr));
+  const win32::MemoryDc& source = source_;
   for (const Control& control : form.controls) {
     if (!control.Visible) continue;
+    const RECT box = ControlRect(control);
+    RECT reach{};
+    if (!IntersectRect(&reach, &box, &area)) continue;
     switch (control.kind) {
       case ControlKind::kImage:
         if (source) DrawPicture(control, dc, source.get());

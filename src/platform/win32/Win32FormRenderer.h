@@ -1,7 +1,7 @@
 // Drawing the form model with double-buffered GDI: the renderer with its
-// caches of converted pictures and fonts, the digest that tells whether a
-// form changed since it was last drawn, and scope guards for device
-// contexts.
+// caches of converted pictures and fonts, the looks of controls that tell
+// which parts of a window changed between two paints, and scope guards for
+// device contexts.
 #pragma once
 
 #include <windows.h>
@@ -28,9 +28,16 @@ inline RECT ControlRect(const Control& control) {
 // Fills rect with one colour.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 
-// A digest of everything a paint of the form shows: equal digests draw
-// the same pixels.
-std::uint64_t FormSignature(const Form& form);
+// What a paint shows of one control: whether it is drawn, its box, and a
+// digest of everything drawn inside the box. A control draws nothing
+// outside its box, and two equal looks draw the same pixels.
+struct ControlLook {
+  bool visible = false;
+  RECT box{};
+  std::uint64_t digest = 0;
+};
+ControlLook LookOf(const Control& control);
+bool SameLook(const ControlLook& a, const ControlLook& b);
 
 // A window's device context for the duration of a scope.
 class WindowDc {
@@ -94,7 +101,8 @@ class FontCache {
 
 // Draws a form model on a device context in client coordinates: the
 // form's background colour over its client area, then every visible
-// control in component order.
+// control in component order; with an area, only the controls that reach
+// into it (the caller clips to it).
 //
 // - Pictures are drawn with their per-pixel alpha, at their natural size
 //   from the control's top-left corner (clipped to the control), or
@@ -115,6 +123,7 @@ class FontCache {
 class FormRenderer {
  public:
   void Render(const Form& form, HDC dc);
+  void Render(const Form& form, HDC dc, const RECT& area);
   FontCache& fonts() { return fonts_; }
 
  private:
@@ -127,12 +136,17 @@ class FormRenderer {
 
   CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
   void DrawPicture(const Control& control, HDC dc, HDC source);
+  void UseFont(HDC dc, HFONT font);
   void DrawLabel(const Control& control, HDC dc);
   void DrawCheckBox(const Form& form, const Control& control, HDC dc);
   void DrawList(const Control& control, HDC dc);
 
+  // Declared before the DC the pictures are selected into, so they go
+  // after it.
   std::unordered_map<const Picture*, CachedPicture> pictures_;
   FontCache fonts_;
+  HFONT selectedFont_ = nullptr;  // the font the DC holds during a Render
+  win32::MemoryDc source_;        // pictures are selected into it to draw
 };
 
 // Draws form on dc with a renderer of its own.

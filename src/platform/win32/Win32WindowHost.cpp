@@ -268,30 +268,79 @@ void Win32WindowHost::Paint(HWND window, const Form* form) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
   if (dc == nullptr) return;
-  PaintTo(window, dc, form);
+  PaintTo(window, dc, form, &paint.rcPaint);
   EndPaint(window, &paint);
 }
 
-void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form) {
-  // Drawn off screen first and copied in one go, so nothing flickers.
+void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form, const RECT* area) {
+  // Drawn off screen first and copied in one go, so nothing flickers; only
+  // the area asked for.
   RECT client{};
   GetClientRect(window, &client);
-  win32::MemoryDc buffer(CreateCompatibleDC(dc));
-  win32::GdiObject<HBITMAP> bitmap(
-      CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)));
-  if (!buffer || !bitmap) return;
-  Selection selected(buffer.get(), bitmap.get());
-  FillSolid(buffer.get(), client, ToColorRef(form != nullptr ? form->BackgroundColor : kColorButtonFace));
-  if (form != nullptr) renderer_.Render(*form, buffer.get());
-  BitBlt(dc, 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
+  RECT part = client;
+  if (area != nullptr && !IntersectRect(&part, &client, area)) return;
+  const int width = std::max<LONG>(part.right - part.left, 1);
+  const int height = std::max<LONG>(part.bottom - part.top, 1);
+  const SIZE size{std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)};
+  if (!backBuffer_) backBuffer_.reset(CreateCompatibleDC(dc));
+  if (!backBuffer_) return;
+  if (!backBitmap_ || size.cx != backSize_.cx || size.cy != backSize_.cy) {
+    // The new bitmap goes into the buffer before the old one is freed.
+    win32::GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, size.cx, size.cy));
+    if (!bitmap) return;
+    SelectObject(backBuffer_.get(), bitmap.get());
+    backBitmap_ = std::move(bitmap);
+    backSize_ = size;
+  }
+  HDC buffer = backBuffer_.get();
+  {
+    SavedDc saved(buffer);
+    IntersectClipRect(buffer, part.left, part.top, part.right, part.bottom);
+    FillSolid(buffer, part, ToColorRef(form != nullptr ? form->BackgroundColor : kColorButtonFace));
+    if (form != nullptr) renderer_.Render(*form, buffer, part);
+  }
+  BitBlt(dc, part.left, part.top, width, height, buffer, part.left, part.top, SRCCOPY);
 }
 
 void Win32WindowHost::RefreshIfChanged() {
   if (!main_ || events_ == nullptr) return;
-  const std::uint64_t signature = FormSignature(events_->form());
-  if (signature == paintedSignature_) return;
-  paintedSignature_ = signature;
-  InvalidateRect(main_.get(), nullptr, FALSE);
+  const Form& form = events_->form();
+  if (painted_ && form.changeCount == paintedChangeCount_) return;
+  paintedChangeCount_ = form.changeCount;
+  std::vector<ControlLook> looks;
+  looks.reserve(form.controls.size());
+  for (const Control& control : form.controls) looks.push_back(LookOf(control));
+  const RECT client{0, 0, form.ClientWidth, form.ClientHeight};
+  const bool whole = !painted_ || !EqualRect(&client, &paintedClient_) || form.BackgroundColor != paintedBackground_ ||
+                     looks.size() != paintedLooks_.size();
+  if (whole) {
+    InvalidateRect(main_.get(), nullptr, FALSE);
+  } else {
+    // Where a control was and where it is now, gathered first: the system
+    // takes the whole region in one request.
+    win32::GdiObject<HRGN> changed(CreateRectRgn(0, 0, 0, 0));
+    win32::GdiObject<HRGN> box(CreateRectRgn(0, 0, 0, 0));
+    bool any = false;
+    const auto add = [&](const RECT& rect) {
+      SetRectRgn(box.get(), rect.left, rect.top, rect.right, rect.bottom);
+      CombineRgn(changed.get(), changed.get(), box.get(), RGN_OR);
+      any = true;
+    };
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+      if (SameLook(looks[i], paintedLooks_[i])) continue;
+      if (paintedLooks_[i].visible) add(paintedLooks_[i].box);
+      if (looks[i].visible) add(looks[i].box);
+    }
+    if (!changed || !box) {
+      InvalidateRect(main_.get(), nullptr, FALSE);
+    } else if (any) {
+      InvalidateRgn(main_.get(), changed.get(), FALSE);
+    }
+  }
+  painted_ = true;
+  paintedClient_ = client;
+  paintedBackground_ = form.BackgroundColor;
+  paintedLooks_ = std::move(looks);
 }
 
 void Win32WindowHost::OnMouse(UINT message, LPARAM lParam) {
@@ -457,7 +506,6 @@ void Win32WindowHost::RestoreApplication() {
 
 int Win32WindowHost::Run() {
   if (!main_) return 0;
-  SetTimer(main_.get(), kTimerId, kTimerIntervalMs, nullptr);
   MSG message{};
   while (!quit_) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -467,7 +515,7 @@ int Win32WindowHost::Run() {
     }
     Pump(message);
   }
-  KillTimer(main_.get(), kTimerId);
+  SetTimerArmed(false);
   return 0;
 }
 
@@ -497,6 +545,17 @@ void Win32WindowHost::ProcessPendingMessages() {
 }
 
 void Win32WindowHost::Wait(unsigned ms) { Sleep(ms); }
+
+void Win32WindowHost::SetTimerArmed(bool armed) {
+  if (!main_ || armed == timerArmed_) return;
+  // Only on a change: SetTimer on an armed timer would restart its period.
+  if (armed) {
+    timerArmed_ = SetTimer(main_.get(), kTimerId, kTimerIntervalMs, nullptr) != 0;
+  } else {
+    KillTimer(main_.get(), kTimerId);
+    timerArmed_ = false;
+  }
+}
 
 // ---- Text, size and outline ----
 
@@ -609,6 +668,8 @@ bool Win32WindowHost::FileDialog(bool save, const std::u16string& initialFolder,
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
   dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : win32::Wide(initialFolder);
   dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_NOCHANGEDIR;
+  // The dialog's own loop paints what changed before it opened.
+  RefreshIfChanged();
   const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   RefreshIfChanged();
   if (!chosen) return false;
@@ -628,6 +689,7 @@ bool Win32WindowHost::ShowOpenDialog(const std::u16string& initialFolder, const 
 
 void Win32WindowHost::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) {
   HWND owner = main_ && IsWindowVisible(main_.get()) ? main_.get() : nullptr;
+  RefreshIfChanged();
   MessageBoxW(owner, win32::Wide(text), win32::Wide(caption),
               MB_OK | (icon == MessageIcon::kError ? MB_ICONERROR : MB_ICONWARNING));
   RefreshIfChanged();
@@ -645,6 +707,7 @@ void Win32WindowHost::ShowAboutWindow(const Form& about) {
   const int top = owner.top + ((owner.bottom - owner.top) - height) / 2;
 
   aboutForm_ = &about;
+  RefreshIfChanged();
   win32::WindowHandle window(CreateWindowExW(kAboutExStyle, kAboutClass, win32::Wide(about.Caption), kAboutStyle, left,
                                              top, width, height, main_.get(), nullptr, instance_, this));
   if (!window) {

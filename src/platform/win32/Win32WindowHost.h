@@ -2,8 +2,9 @@
 // the form model with double-buffered GDI, a hidden application window
 // that carries the task-bar button and the application title (so a second
 // copy can find the first), the tray icon with its menu, the modal About
-// window, message boxes and the common file dialogs, the 20 ms timer and
-// the message loop with the application-wide pointer hook.
+// window, message boxes and the common file dialogs, the 20 ms timer (a
+// system timer only while the program keeps it armed) and the message loop
+// with the application-wide pointer hook.
 //
 // The host knows nothing of the main window class: it reports input,
 // timer ticks, menu picks and system notices to the program's
@@ -69,8 +70,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   // Shows the application and main window, the main window centred on
   // the screen; false when the main window was suppressed.
   bool ShowMainWindow();
-  // Runs the message loop with the 20 ms timer until the main window is
-  // closed; returns 0.
+  // Runs the message loop until the main window is closed; returns 0.
   int Run();
   // The tray menu as a right-button release on the tray icon shows it.
   win32::MenuHandle BuildTrayMenu() const;
@@ -99,6 +99,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   void CloseWindow() override;
   void ProcessPendingMessages() override;
   void Wait(unsigned ms) override;
+  void SetTimerArmed(bool armed) override;
   ScreenPoint CursorPos() override;
   ScreenPoint ScreenToClient(ScreenPoint point) override;
   std::uint32_t RegisterMessageId(const std::u16string& name) override;
@@ -123,13 +124,13 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
 
   // One message of any loop: the pointer hook, then the dispatch.
   void Pump(MSG& message);
-  // Repaints the main window when its form model changed since the last
-  // paint request.
+  // When the form's change count moved since the last paint request:
+  // repaints the parts of the main window whose controls look different.
   void RefreshIfChanged();
-  // WM_PAINT, and drawing the client area on a device context (also for
-  // WM_PRINTCLIENT).
+  // WM_PAINT, and drawing the client area (or a part of it) on a device
+  // context (also for WM_PRINTCLIENT).
   void Paint(HWND window, const Form* form);
-  void PaintTo(HWND window, HDC dc, const Form* form);
+  void PaintTo(HWND window, HDC dc, const Form* form, const RECT* area = nullptr);
   void OnMouse(UINT message, LPARAM lParam);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void OnCommand(UINT command);
@@ -149,10 +150,23 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   bool quit_ = false;
   bool suppressed_ = false;
   bool shown_ = false;  // the main window belongs on the screen
-  std::uint64_t paintedSignature_ = 0;
+  bool timerArmed_ = false;
+  // The form as of the last paint request: its change count, size and
+  // colour, and its controls' looks; none before the first.
+  bool painted_ = false;
+  std::uint64_t paintedChangeCount_ = 0;
+  RECT paintedClient_{};
+  Color paintedBackground_ = 0;
+  std::vector<ControlLook> paintedLooks_;
   UINT taskbarCreatedMessage_ = 0;
 
   FormRenderer renderer_;
+  // The off-screen copy of the client area paints are drawn on first, kept
+  // while the size stays (the bitmap declared first: it goes after the DC
+  // that holds it).
+  win32::GdiObject<HBITMAP> backBitmap_;
+  win32::MemoryDc backBuffer_;
+  SIZE backSize_{};
   win32::MemoryDc measureDc_;
 
   bool trayAdded_ = false;
