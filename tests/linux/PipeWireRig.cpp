@@ -30,6 +30,8 @@ const spa_pod* AudioFormat(spa_pod_builder* builder, unsigned channels) {
                                         SPA_AUDIO_CHANNEL_LFE, SPA_AUDIO_CHANNEL_RL, SPA_AUDIO_CHANNEL_RR,
                                         SPA_AUDIO_CHANNEL_SL,  SPA_AUDIO_CHANNEL_SR};
     std::memcpy(info.position, positions, sizeof positions);
+  } else if (channels == 1) {
+    info.position[0] = SPA_AUDIO_CHANNEL_MONO;
   } else {
     info.position[0] = SPA_AUDIO_CHANNEL_FL;
     info.position[1] = SPA_AUDIO_CHANNEL_FR;
