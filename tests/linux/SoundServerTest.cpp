@@ -100,18 +100,45 @@ TEST_F(SoundServer, VolumeAndMuteReadBackAsDesktopMixersShowThem) {
     EXPECT_EQ(read, muted);
     EXPECT_EQ(ShellOutput("pactl get-source-mute " + source_), muted ? "Mute: yes" : "Mute: no");
   }
-  // The stand-in has no sound card: no automatic gain control, reported
-  // as a failure.
+  // The stand-in names ALSA card 7, which is not there: no automatic gain
+  // control, reported as a failure.
   bool boost = false;
   EXPECT_FALSE(endpoint->GetAutoGain(boost));
   EXPECT_FALSE(endpoint->SetAutoGain(true));
 }
 
-TEST(AlsaAutoGain, AnAbsentCardIsAFailure) {
-  AlsaAutoGainControl control;
-  bool on = false;
-  EXPECT_FALSE(control.Get(97, on));
-  EXPECT_FALSE(control.Set(97, true));
+// The source's sound card as ALSA sees it, with a switch of its own.
+class FakeAutoGain final : public AutoGainControl {
+ public:
+  explicit FakeAutoGain(std::vector<int>& cards) : cards_(cards) {}
+  bool Get(int card, bool& on) override {
+    cards_.push_back(card);
+    on = on_;
+    return true;
+  }
+  bool Set(int card, bool on) override {
+    cards_.push_back(card);
+    on_ = on;
+    return true;
+  }
+
+ private:
+  std::vector<int>& cards_;
+  bool on_ = false;
+};
+
+TEST_F(SoundServer, BoostIsTheSourceCardsAutomaticGain) {
+  std::vector<int> cards;
+  PulseMicEndpoint mic(std::make_unique<FakeAutoGain>(cards));
+  auto endpoint = FindMicEndpoint(mic, kVendor, kProduct);
+  ASSERT_NE(endpoint, nullptr);
+  bool on = true;
+  ASSERT_TRUE(endpoint->GetAutoGain(on));
+  EXPECT_FALSE(on);
+  ASSERT_TRUE(endpoint->SetAutoGain(true));
+  ASSERT_TRUE(endpoint->GetAutoGain(on));
+  EXPECT_TRUE(on);
+  EXPECT_EQ(cards, (std::vector<int>{7, 7, 7}));
 }
 
 TEST_F(SoundServer, MeterOfAHalfScaleSineMatchesItsLevel) {
