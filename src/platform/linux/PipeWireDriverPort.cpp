@@ -1,0 +1,851 @@
+#include "platform/linux/PipeWireDriverPort.h"
+
+#include <pipewire/extensions/metadata.h>
+#include <pipewire/impl.h>
+#include <pipewire/pipewire.h>
+#include <spa/param/props.h>
+#include <spa/pod/builder.h>
+#include <spa/utils/result.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/linux/RoomResponses.h"
+
+namespace aurivo {
+
+namespace {
+
+// The driver's four requests (device type 0x22, buffered).
+constexpr std::uint32_t kValueExchangeRequest = 0x00223028;
+constexpr std::uint32_t kRoomEffectRequest = 0x002230F0;
+constexpr std::uint32_t kSpeakerLayoutRequest = 0x00223140;
+constexpr std::uint32_t kStateQueryRequest = 0x00223190;
+constexpr std::size_t kSpeakerLayoutBytes = 72;
+constexpr std::uint32_t kLastEffect = 4;
+
+constexpr char kVirtualSinkDescription[] = "Aurivo Virtual 7.1";
+constexpr char kDefaultSinkKey[] = "default.audio.sink";
+constexpr char kConfiguredSinkKey[] = "default.configured.audio.sink";
+
+// Speaker order of the layout (L R C SUB LS RS LB RB) against the sink's
+// channel order FL FR FC LFE RL RR SL SR: the plugin input of each sink
+// channel.
+constexpr std::array<const char*, 8> kSinkChannelInputs = {"In L",  "In R",  "In C",  "In SUB",
+                                                           "In LB", "In RB", "In LS", "In RS"};
+
+std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) | (std::uint32_t{bytes[at + 2]} << 16) |
+         (std::uint32_t{bytes[at + 3]} << 24);
+}
+
+void PutU32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// "\\.\Class#AurivoExtension&VVVV&PPPP" -> the two IDs.
+bool ParseDriverPath(const std::u16string& path, std::uint16_t& vendor, std::uint16_t& product) {
+  static constexpr std::u16string_view kPrefix = u"\\\\.\\Class#AurivoExtension&";
+  if (path.size() != kPrefix.size() + 9 || path.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  auto hex = [&](std::size_t at, std::uint16_t& out) {
+    unsigned value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const char16_t c = path[at + i];
+      unsigned digit = 0;
+      if (c >= u'0' && c <= u'9') {
+        digit = static_cast<unsigned>(c - u'0');
+      } else if (c >= u'A' && c <= u'F') {
+        digit = static_cast<unsigned>(c - u'A' + 10);
+      } else {
+        return false;
+      }
+      value = value * 16 + digit;
+    }
+    out = static_cast<std::uint16_t>(value);
+    return true;
+  };
+  return hex(kPrefix.size(), vendor) && path[kPrefix.size() + 4] == u'&' && hex(kPrefix.size() + 5, product);
+}
+
+// A USB ID as PipeWire ("0x0a1b") or PulseAudio ("0a1b") writes it.
+std::optional<std::uint16_t> ParseUsbId(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  std::string_view view(text);
+  if (view.starts_with("0x") || view.starts_with("0X")) view.remove_prefix(2);
+  if (view.empty() || view.size() > 4) return std::nullopt;
+  unsigned value = 0;
+  for (char c : view) {
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The "name" of a default-sink metadata value ({ "name": "..." }).
+std::string JsonName(const char* value) {
+  if (value == nullptr) return {};
+  const std::string_view text(value);
+  const std::size_t key = text.find("\"name\"");
+  if (key == std::string_view::npos) return {};
+  const std::size_t open = text.find('"', text.find(':', key));
+  if (open == std::string_view::npos) return {};
+  std::string name;
+  for (std::size_t i = open + 1; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    name.push_back(text[i]);
+  }
+  return name;
+}
+
+// A node name as a quoted SPA JSON string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
+}
+
+std::string FloatText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", std::isfinite(value) ? static_cast<double>(value) : 0.0);
+  return text;
+}
+
+// The plugin's azimuth (degrees, 0 ahead, positive to the left) of a
+// layout angle (radians from the listener's right, counter-clockwise).
+float AzimuthDegrees(float angle) {
+  if (!std::isfinite(angle)) return 0.0f;
+  double degrees = std::fmod((static_cast<double>(angle) - std::numbers::pi / 2) * 180.0 / std::numbers::pi, 360.0);
+  if (degrees > 180.0) degrees -= 360.0;
+  if (degrees <= -180.0) degrees += 360.0;
+  return static_cast<float>(degrees);
+}
+
+// PipeWire's method macros cast in C style; these wrappers keep that here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+namespace pwcall {
+void CoreAddListener(pw_core* core, spa_hook* hook, const pw_core_events* events, void* data) {
+  pw_core_add_listener(core, hook, events, data);
+}
+pw_registry* CoreGetRegistry(pw_core* core) { return pw_core_get_registry(core, PW_VERSION_REGISTRY, 0); }
+int CoreSync(pw_core* core) { return pw_core_sync(core, PW_ID_CORE, 0); }
+void RegistryAddListener(pw_registry* registry, spa_hook* hook, const pw_registry_events* events, void* data) {
+  pw_registry_add_listener(registry, hook, events, data);
+}
+pw_proxy* RegistryBind(pw_registry* registry, std::uint32_t id, const char* type, std::uint32_t version) {
+  return static_cast<pw_proxy*>(pw_registry_bind(registry, id, type, version, 0));
+}
+void MetadataAddListener(pw_proxy* metadata, spa_hook* hook, const pw_metadata_events* events, void* data) {
+  pw_metadata_add_listener(reinterpret_cast<pw_metadata*>(metadata), hook, events, data);
+}
+void MetadataSet(pw_proxy* metadata, const char* key, const char* type, const char* value) {
+  pw_metadata_set_property(reinterpret_cast<pw_metadata*>(metadata), PW_ID_CORE, key, type, value);
+}
+void NodeAddListener(pw_proxy* node, spa_hook* hook, const pw_node_events* events, void* data) {
+  pw_node_add_listener(reinterpret_cast<pw_node*>(node), hook, events, data);
+}
+void DeviceAddListener(pw_proxy* device, spa_hook* hook, const pw_device_events* events, void* data) {
+  pw_device_add_listener(reinterpret_cast<pw_device*>(device), hook, events, data);
+}
+void NodeSetProps(pw_proxy* node, const spa_pod* pod) {
+  pw_node_set_param(reinterpret_cast<pw_node*>(node), SPA_PARAM_Props, 0, pod);
+}
+}  // namespace pwcall
+#pragma GCC diagnostic pop
+
+struct NodeInfo {
+  std::string name;
+  std::string mediaClass;
+  std::optional<std::uint16_t> vendor;
+  std::optional<std::uint16_t> product;
+  std::optional<std::uint32_t> deviceId;
+};
+
+struct DeviceIds {
+  std::optional<std::uint16_t> vendor;
+  std::optional<std::uint16_t> product;
+};
+
+// A sink or sound card bound for its full properties: the registry's
+// announcement carries only a few of them, not the USB identity.
+struct Watched {
+  pw_proxy* proxy = nullptr;
+  spa_hook listener{};
+  SpatialEngine* engine = nullptr;
+  std::uint32_t id = 0;
+  ~Watched() {
+    if (proxy != nullptr) pw_proxy_destroy(proxy);
+  }
+};
+
+struct Layout {
+  std::uint32_t enable = 0;
+  std::array<float, 16> values{};  // eight gains, eight angles
+};
+
+}  // namespace
+
+class SpatialEngine {
+ public:
+  explicit SpatialEngine(SpatialEngineSettings settings);
+  ~SpatialEngine();
+  SpatialEngine(const SpatialEngine&) = delete;
+  SpatialEngine& operator=(const SpatialEngine&) = delete;
+
+  // Main thread. Connects when not connected; true while connected.
+  bool Attach(std::uint16_t vendor, std::uint16_t product);
+  bool Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+               std::uint32_t& bytesReturned);
+
+ private:
+  // All below run on the loop thread or with the loop locked.
+  bool Connect();
+  void Disconnect();
+  void Reconcile();
+  std::string CodecSinkName() const;
+  bool VirtualSinkPresent() const;
+  std::string ModuleArguments(const std::string& codecSink);
+  std::string RoomFile(std::uint32_t effect);
+  void ApplyLayout();
+  void TakeDefault();
+  void GiveBackDefault();
+  void Roundtrip();
+
+  static void OnGlobal(void* data, std::uint32_t id, std::uint32_t permissions, const char* type, std::uint32_t version,
+                       const spa_dict* props);
+  static void OnGlobalRemove(void* data, std::uint32_t id);
+  static void OnCoreError(void* data, std::uint32_t id, int seq, int res, const char* message);
+  static void OnCoreDone(void* data, std::uint32_t id, int seq);
+  static int OnMetadataProperty(void* data, std::uint32_t subject, const char* key, const char* type,
+                                const char* value);
+  static void OnReconcileEvent(void* data, std::uint64_t count);
+  static void OnNodeInfo(void* data, const pw_node_info* info);
+  static void OnDeviceInfo(void* data, const pw_device_info* info);
+  void Watch(std::uint32_t id, const char* type, std::uint32_t version);
+  void UpdateIds(std::uint32_t id, const spa_dict* props);
+  void SignalReconcile();
+  void UnloadGraph();
+  static void OnModuleDestroy(void* data);
+
+  SpatialEngineSettings settings_;
+  pw_thread_loop* loop_ = nullptr;
+  pw_context* context_ = nullptr;
+  pw_core* core_ = nullptr;
+  pw_registry* registry_ = nullptr;
+  spa_source* reconcileEvent_ = nullptr;
+  spa_hook coreListener_{};
+  spa_hook registryListener_{};
+  bool broken_ = false;
+  bool closing_ = false;
+  int pendingSeq_ = -1;
+  bool synced_ = false;
+
+  std::map<std::uint32_t, NodeInfo> nodes_;
+  std::map<std::uint32_t, DeviceIds> devices_;
+  std::map<std::uint32_t, std::unique_ptr<Watched>> watched_;
+  pw_proxy* metadata_ = nullptr;
+  std::uint32_t metadataId_ = SPA_ID_INVALID;
+  spa_hook metadataListener_{};
+  std::string defaultSink_;
+  std::optional<std::string> configuredSink_;  // the raw JSON value
+
+  pw_impl_module* module_ = nullptr;
+  std::string moduleCodec_;
+  std::uint32_t moduleEffect_ = 0;
+  std::string moduleKey_;
+  std::string failedKey_;  // a graph that did not load or ended itself, not tried again
+  spa_hook moduleListener_{};
+  pw_proxy* virtualNode_ = nullptr;
+  std::uint32_t virtualNodeId_ = SPA_ID_INVALID;
+
+  bool haveDevice_ = false;
+  std::uint16_t vendor_ = 0;
+  std::uint16_t product_ = 0;
+  std::uint32_t effect_ = 0;
+  Layout layout_;
+  bool layoutDirty_ = false;
+  std::array<std::uint32_t, 16> values_{};
+  std::uint32_t state_ = 1;
+
+  bool tookDefault_ = false;
+  std::optional<std::string> savedConfiguredSink_;
+};
+
+namespace {
+
+const pw_registry_events kRegistryEvents = [] {
+  pw_registry_events events{};
+  events.version = PW_VERSION_REGISTRY_EVENTS;
+  return events;
+}();
+
+}  // namespace
+
+SpatialEngine::SpatialEngine(SpatialEngineSettings settings) : settings_(std::move(settings)) {
+  // filter-chain takes a plugin name without a slash as one to search for.
+  std::error_code error;
+  if (!settings_.pluginPath.empty()) settings_.pluginPath = std::filesystem::absolute(settings_.pluginPath, error);
+  if (settings_.roomFolder.empty()) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    settings_.roomFolder = std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") + "/aurivo-rooms";
+  }
+  pw_init(nullptr, nullptr);
+  Connect();
+}
+
+SpatialEngine::~SpatialEngine() {
+  Disconnect();
+  pw_deinit();
+}
+
+bool SpatialEngine::Connect() {
+  loop_ = pw_thread_loop_new("aurivo-spatial", nullptr);
+  if (loop_ == nullptr) return false;
+  pw_thread_loop_lock(loop_);
+  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
+  if (context_ != nullptr) core_ = pw_context_connect(context_, nullptr, 0);
+  if (core_ == nullptr) {
+    pw_thread_loop_unlock(loop_);
+    Disconnect();
+    return false;
+  }
+  static const pw_core_events kCoreEvents = [] {
+    pw_core_events events{};
+    events.version = PW_VERSION_CORE_EVENTS;
+    events.done = &SpatialEngine::OnCoreDone;
+    events.error = &SpatialEngine::OnCoreError;
+    return events;
+  }();
+  static const pw_registry_events kEvents = [] {
+    pw_registry_events events = kRegistryEvents;
+    events.global = &SpatialEngine::OnGlobal;
+    events.global_remove = &SpatialEngine::OnGlobalRemove;
+    return events;
+  }();
+  pwcall::CoreAddListener(core_, &coreListener_, &kCoreEvents, this);
+  registry_ = pwcall::CoreGetRegistry(core_);
+  pwcall::RegistryAddListener(registry_, &registryListener_, &kEvents, this);
+  reconcileEvent_ = pw_loop_add_event(pw_thread_loop_get_loop(loop_), &SpatialEngine::OnReconcileEvent, this);
+  broken_ = false;
+  const bool started = pw_thread_loop_start(loop_) == 0;
+  // The first burst of globals (sinks, devices, metadata), then the full
+  // properties of the sinks and devices bound from it, before any request.
+  if (started) {
+    Roundtrip();
+    Roundtrip();
+  }
+  pw_thread_loop_unlock(loop_);
+  if (!started) Disconnect();
+  return started;
+}
+
+void SpatialEngine::Disconnect() {
+  if (loop_ == nullptr) return;
+  pw_thread_loop_lock(loop_);
+  closing_ = true;  // nothing is loaded again from here on
+  if (core_ != nullptr && !broken_) {
+    GiveBackDefault();
+    UnloadGraph();
+    // Let the server take the metadata change before the connection goes.
+    Roundtrip();
+  }
+  pw_thread_loop_unlock(loop_);
+  pw_thread_loop_stop(loop_);
+  UnloadGraph();
+  if (metadata_ != nullptr) pw_proxy_destroy(metadata_);
+  watched_.clear();
+  if (registry_ != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+  if (core_ != nullptr) pw_core_disconnect(core_);
+  if (context_ != nullptr) pw_context_destroy(context_);
+  pw_thread_loop_destroy(loop_);
+  virtualNode_ = nullptr;
+  metadata_ = nullptr;
+  module_ = nullptr;
+  registry_ = nullptr;
+  core_ = nullptr;
+  context_ = nullptr;
+  loop_ = nullptr;
+  reconcileEvent_ = nullptr;
+  nodes_.clear();
+  devices_.clear();
+  metadataId_ = SPA_ID_INVALID;
+  virtualNodeId_ = SPA_ID_INVALID;
+  defaultSink_.clear();
+  configuredSink_.reset();
+  tookDefault_ = false;
+  moduleCodec_.clear();
+  failedKey_.clear();
+  closing_ = false;
+}
+
+void SpatialEngine::Roundtrip() {
+  // Waits (lock held, released while waiting) until the server answered
+  // everything sent so far, at most two seconds.
+  synced_ = false;
+  pendingSeq_ = pwcall::CoreSync(core_);
+  for (int attempt = 0; attempt < 2 && !synced_ && !broken_; ++attempt) pw_thread_loop_timed_wait(loop_, 1);
+}
+
+bool SpatialEngine::Attach(std::uint16_t vendor, std::uint16_t product) {
+  if (loop_ != nullptr) {
+    pw_thread_loop_lock(loop_);
+    const bool broken = broken_;
+    pw_thread_loop_unlock(loop_);
+    if (broken) Disconnect();
+  }
+  if (loop_ == nullptr && !Connect()) return false;
+  pw_thread_loop_lock(loop_);
+  if (!haveDevice_ || vendor != vendor_ || product != product_) {
+    haveDevice_ = true;
+    vendor_ = vendor;
+    product_ = product;
+    Reconcile();
+  }
+  pw_thread_loop_unlock(loop_);
+  return true;
+}
+
+bool SpatialEngine::Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                            std::uint32_t& bytesReturned) {
+  if (loop_ == nullptr) return false;
+  // Input and output may share one buffer: read the request first.
+  const std::vector<std::uint8_t> request(input.begin(), input.end());
+  pw_thread_loop_lock(loop_);
+  bool accepted = !broken_;
+  if (accepted) {
+    switch (code) {
+      case kStateQueryRequest:
+        accepted = request.size() == 8 && output.size() == 8;
+        if (accepted) {
+          state_ = module_ != nullptr ? 1 : 0;
+          PutU32(output, 4, state_);
+          bytesReturned = 8;
+        }
+        break;
+      case kValueExchangeRequest:
+        accepted = request.size() == 8 && output.size() == 8;
+        if (accepted) {
+          // Keeps the value given at the index and answers the one before.
+          const std::size_t index = (request[2] | (request[3] << 8)) % values_.size();
+          const std::uint32_t given = GetU32(request, 4);
+          PutU32(output, 4, values_[index]);
+          values_[index] = given;
+          bytesReturned = 8;
+        }
+        break;
+      case kRoomEffectRequest:
+        accepted = request.size() == 8 && GetU32(request, 4) <= kLastEffect;
+        if (accepted) {
+          effect_ = GetU32(request, 4);
+          bytesReturned = output.size() >= 8 ? 8 : 0;
+          Reconcile();
+        }
+        break;
+      case kSpeakerLayoutRequest:
+        accepted = request.size() == kSpeakerLayoutBytes && output.empty();
+        if (accepted) {
+          layout_.enable = GetU32(request, 4) != 0 ? 1 : 0;
+          for (std::size_t i = 0; i < layout_.values.size(); ++i) {
+            layout_.values[i] = std::bit_cast<float>(GetU32(request, 8 + 4 * i));
+          }
+          layoutDirty_ = true;
+          Reconcile();
+        }
+        break;
+      default: accepted = false;
+    }
+  }
+  pw_thread_loop_unlock(loop_);
+  return accepted;
+}
+
+std::string SpatialEngine::CodecSinkName() const {
+  if (!haveDevice_) return {};
+  for (const auto& [id, node] : nodes_) {
+    if (node.mediaClass != "Audio/Sink" || node.name.empty() || node.name.starts_with(kVirtualSinkName)) continue;
+    std::optional<std::uint16_t> vendor = node.vendor;
+    std::optional<std::uint16_t> product = node.product;
+    if ((!vendor || !product) && node.deviceId) {
+      // Sound cards carry their USB identity on the device, not the node.
+      const auto device = devices_.find(*node.deviceId);
+      if (device != devices_.end()) {
+        vendor = vendor ? vendor : device->second.vendor;
+        product = product ? product : device->second.product;
+      }
+    }
+    if (vendor == vendor_ && product == product_) return node.name;
+  }
+  return {};
+}
+
+bool SpatialEngine::VirtualSinkPresent() const { return virtualNode_ != nullptr; }
+
+std::string SpatialEngine::RoomFile(std::uint32_t effect) {
+  std::error_code error;
+  std::filesystem::create_directories(settings_.roomFolder, error);
+  const std::string path = settings_.roomFolder + "/room-" + std::to_string(effect) + ".wav";
+  if (!std::filesystem::is_regular_file(path, error)) {
+    const std::string partial = path + ".part";
+    if (!WriteStereoWav(partial, MakeRoomResponse(effect), kRoomResponseRate)) return {};
+    std::filesystem::rename(partial, path, error);
+    if (error) return {};
+  }
+  return path;
+}
+
+std::string SpatialEngine::ModuleArguments(const std::string& codecSink) {
+  std::string controls = "\"Enable\" = " + std::to_string(layout_.enable);
+  for (std::size_t s = 0; s < 8; ++s) {
+    controls += " \"Gain " + std::to_string(s + 1) + "\" = " + FloatText(layout_.values[s]);
+    controls += " \"Azimuth " + std::to_string(s + 1) + "\" = " + FloatText(AzimuthDegrees(layout_.values[8 + s]));
+  }
+  std::string nodes = "{ type = ladspa name = hrtf plugin = " + Quoted(settings_.pluginPath) +
+                      " label = aurivo_binaural control = { " + controls + " } }";
+  std::string links;
+  std::string outputs = "\"hrtf:Out L\" \"hrtf:Out R\"";
+  if (moduleEffect_ != 0) {
+    // The room: one convolver per ear, each with its ear's response.
+    const std::string room = Quoted(RoomFile(moduleEffect_));
+    nodes += " { type = builtin name = roomL label = convolver config = { filename = " + room + " channel = 0 } }";
+    nodes += " { type = builtin name = roomR label = convolver config = { filename = " + room + " channel = 1 } }";
+    links = "{ output = \"hrtf:Out L\" input = \"roomL:In\" } { output = \"hrtf:Out R\" input = \"roomR:In\" }";
+    outputs = "\"roomL:Out\" \"roomR:Out\"";
+  }
+  std::string inputs;
+  for (const char* input : kSinkChannelInputs) inputs += std::string(" \"hrtf:") + input + "\"";
+  return std::string("{ node.description = ") + Quoted(kVirtualSinkDescription) +
+         " media.name = " + Quoted(kVirtualSinkDescription) + " filter.graph = { nodes = [ " + nodes + " ] links = [ " +
+         links + " ] inputs = [" + inputs + " ] outputs = [ " + outputs + " ] }" +
+         " capture.props = { node.name = " + Quoted(kVirtualSinkName) +
+         " node.description = " + Quoted(kVirtualSinkDescription) +
+         " media.class = Audio/Sink audio.channels = 8 audio.position = [ FL FR FC LFE RL RR SL SR ] }" +
+         " playback.props = { node.name = " + Quoted(std::string(kVirtualSinkName) + ".output") +
+         " node.passive = true audio.channels = 2 audio.position = [ FL FR ] target.object = " + Quoted(codecSink) +
+         " node.dont-reconnect = true stream.dont-remix = true } }";
+}
+
+void SpatialEngine::Reconcile() {
+  if (core_ == nullptr || broken_ || closing_) return;
+  const std::string codec = CodecSinkName();
+  // The graph follows the codec's sink and the room; the layout is live.
+  if (module_ != nullptr && (codec != moduleCodec_ || effect_ != moduleEffect_)) {
+    if (codec.empty()) GiveBackDefault();
+    UnloadGraph();
+  }
+  if (codec.empty()) failedKey_.clear();  // a codec plugged in again gets a fresh try
+  if (module_ == nullptr && !codec.empty()) {
+    moduleEffect_ = effect_;
+    const std::string key = codec + "/" + std::to_string(effect_);
+    if (key != failedKey_) {
+      const std::string arguments = ModuleArguments(codec);
+      module_ = pw_context_load_module(context_, "libpipewire-module-filter-chain", arguments.c_str(), nullptr);
+      if (module_ != nullptr) {
+        static const pw_impl_module_events kModuleEvents = [] {
+          pw_impl_module_events events{};
+          events.version = PW_VERSION_IMPL_MODULE_EVENTS;
+          events.destroy = &SpatialEngine::OnModuleDestroy;
+          return events;
+        }();
+        pw_impl_module_add_listener(module_, &moduleListener_, &kModuleEvents, this);
+        moduleKey_ = key;
+        moduleCodec_ = codec;
+        failedKey_.clear();
+        layoutDirty_ = false;  // the arguments carry the layout
+      } else {
+        failedKey_ = key;
+      }
+    }
+  }
+  if (module_ == nullptr && codec.empty()) GiveBackDefault();
+  ApplyLayout();
+  const bool processing = layout_.enable != 0 || effect_ != 0;
+  if (processing) {
+    TakeDefault();
+  } else {
+    GiveBackDefault();
+  }
+}
+
+void SpatialEngine::UnloadGraph() {
+  if (virtualNode_ != nullptr) pw_proxy_destroy(virtualNode_);
+  virtualNode_ = nullptr;
+  virtualNodeId_ = SPA_ID_INVALID;
+  if (module_ == nullptr) return;
+  spa_hook_remove(&moduleListener_);
+  pw_impl_module_destroy(module_);
+  module_ = nullptr;
+}
+
+void SpatialEngine::OnModuleDestroy(void* data) {
+  // filter-chain ends itself when its output loses the codec's sink (or a
+  // stream fails); that graph is not loaded again until the codec returns.
+  auto& self = *static_cast<SpatialEngine*>(data);
+  spa_hook_remove(&self.moduleListener_);
+  self.module_ = nullptr;
+  self.failedKey_ = self.moduleKey_;
+  if (self.virtualNode_ != nullptr) pw_proxy_destroy(self.virtualNode_);
+  self.virtualNode_ = nullptr;
+  self.virtualNodeId_ = SPA_ID_INVALID;
+  self.SignalReconcile();
+}
+
+void SpatialEngine::ApplyLayout() {
+  if (!layoutDirty_ || virtualNode_ == nullptr) return;
+  std::array<std::uint8_t, 2048> buffer{};
+  spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+  spa_pod_frame object{};
+  spa_pod_frame list{};
+  spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
+  spa_pod_builder_prop(&builder, SPA_PROP_params, 0);
+  spa_pod_builder_push_struct(&builder, &list);
+  auto control = [&](const std::string& name, float value) {
+    spa_pod_builder_string(&builder, ("hrtf:" + name).c_str());
+    spa_pod_builder_float(&builder, std::isfinite(value) ? value : 0.0f);
+  };
+  control("Enable", static_cast<float>(layout_.enable));
+  for (std::size_t s = 0; s < 8; ++s) {
+    control("Gain " + std::to_string(s + 1), layout_.values[s]);
+    control("Azimuth " + std::to_string(s + 1), AzimuthDegrees(layout_.values[8 + s]));
+  }
+  spa_pod_builder_pop(&builder, &list);
+  auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&builder, &object));
+  if (pod == nullptr) return;
+  pwcall::NodeSetProps(virtualNode_, pod);
+  layoutDirty_ = false;
+}
+
+void SpatialEngine::TakeDefault() {
+  if (tookDefault_ || metadata_ == nullptr || !VirtualSinkPresent()) return;
+  const std::string codec = CodecSinkName();
+  if (codec.empty() || defaultSink_ != codec) return;
+  savedConfiguredSink_ = configuredSink_;
+  const std::string value = "{ \"name\": " + Quoted(kVirtualSinkName) + " }";
+  pwcall::MetadataSet(metadata_, kConfiguredSinkKey, "Spa:String:JSON", value.c_str());
+  tookDefault_ = true;
+}
+
+void SpatialEngine::GiveBackDefault() {
+  if (!tookDefault_) return;
+  tookDefault_ = false;
+  if (metadata_ == nullptr) return;
+  if (savedConfiguredSink_) {
+    pwcall::MetadataSet(metadata_, kConfiguredSinkKey, "Spa:String:JSON", savedConfiguredSink_->c_str());
+  } else {
+    pwcall::MetadataSet(metadata_, kConfiguredSinkKey, nullptr, nullptr);
+  }
+}
+
+void SpatialEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
+                             const spa_dict* props) {
+  auto& self = *static_cast<SpatialEngine*>(data);
+  if (props == nullptr || type == nullptr) return;
+  const std::string_view kind(type);
+  if (kind == PW_TYPE_INTERFACE_Node) {
+    NodeInfo node;
+    const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+    const char* mediaClass = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
+    node.name = name != nullptr ? name : "";
+    node.mediaClass = mediaClass != nullptr ? mediaClass : "";
+    node.vendor = ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
+    node.product = ParseUsbId(spa_dict_lookup(props, "device.product.id"));
+    if (const char* device = spa_dict_lookup(props, PW_KEY_DEVICE_ID); device != nullptr) {
+      node.deviceId = static_cast<std::uint32_t>(std::strtoul(device, nullptr, 10));
+    }
+    if (node.name == kVirtualSinkName && self.module_ != nullptr && self.virtualNode_ == nullptr) {
+      self.virtualNode_ = pwcall::RegistryBind(self.registry_, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE);
+      self.virtualNodeId_ = id;
+      self.layoutDirty_ = true;  // anything sent before the node was bound
+    }
+    const bool sink = node.mediaClass == "Audio/Sink" && !node.name.starts_with(kVirtualSinkName);
+    self.nodes_[id] = std::move(node);
+    if (sink) self.Watch(id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE);
+  } else if (kind == PW_TYPE_INTERFACE_Device) {
+    self.devices_[id] = {ParseUsbId(spa_dict_lookup(props, "device.vendor.id")),
+                         ParseUsbId(spa_dict_lookup(props, "device.product.id"))};
+    self.Watch(id, PW_TYPE_INTERFACE_Device, PW_VERSION_DEVICE);
+  } else if (kind == PW_TYPE_INTERFACE_Metadata) {
+    const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
+    if (name == nullptr || std::string_view(name) != "default" || self.metadata_ != nullptr) return;
+    self.metadata_ = pwcall::RegistryBind(self.registry_, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA);
+    self.metadataId_ = id;
+    static const pw_metadata_events kMetadataEvents = [] {
+      pw_metadata_events events{};
+      events.version = PW_VERSION_METADATA_EVENTS;
+      events.property = &SpatialEngine::OnMetadataProperty;
+      return events;
+    }();
+    if (self.metadata_ != nullptr) {
+      pwcall::MetadataAddListener(self.metadata_, &self.metadataListener_, &kMetadataEvents, &self);
+    }
+  } else {
+    return;
+  }
+  self.SignalReconcile();
+}
+
+void SpatialEngine::OnGlobalRemove(void* data, std::uint32_t id) {
+  auto& self = *static_cast<SpatialEngine*>(data);
+  self.nodes_.erase(id);
+  self.devices_.erase(id);
+  self.watched_.erase(id);
+  if (id == self.virtualNodeId_) {
+    if (self.virtualNode_ != nullptr) pw_proxy_destroy(self.virtualNode_);
+    self.virtualNode_ = nullptr;
+    self.virtualNodeId_ = SPA_ID_INVALID;
+  }
+  if (id == self.metadataId_) {
+    if (self.metadata_ != nullptr) pw_proxy_destroy(self.metadata_);
+    self.metadata_ = nullptr;
+    self.metadataId_ = SPA_ID_INVALID;
+    self.tookDefault_ = false;
+  }
+  self.SignalReconcile();
+}
+
+int SpatialEngine::OnMetadataProperty(void* data, std::uint32_t subject, const char* key, const char*,
+                                      const char* value) {
+  auto& self = *static_cast<SpatialEngine*>(data);
+  if (subject != PW_ID_CORE) return 0;
+  const std::string_view name = key != nullptr ? key : "";
+  if (key == nullptr || name == kDefaultSinkKey) self.defaultSink_ = JsonName(value);
+  if (key == nullptr || name == kConfiguredSinkKey) {
+    self.configuredSink_ = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    // Someone else chose another output while ours was the default: theirs stays.
+    if (self.tookDefault_ && JsonName(value) != kVirtualSinkName) self.tookDefault_ = false;
+  }
+  self.SignalReconcile();
+  return 0;
+}
+
+void SpatialEngine::OnCoreError(void* data, std::uint32_t id, int, int res, const char*) {
+  auto& self = *static_cast<SpatialEngine*>(data);
+  // The connection itself failed (the server went away).
+  if (id == PW_ID_CORE && res == -EPIPE) {
+    self.broken_ = true;
+    pw_thread_loop_signal(self.loop_, false);
+  }
+}
+
+void SpatialEngine::OnCoreDone(void* data, std::uint32_t id, int seq) {
+  auto& self = *static_cast<SpatialEngine*>(data);
+  if (id == PW_ID_CORE && seq == self.pendingSeq_) {
+    self.synced_ = true;
+    pw_thread_loop_signal(self.loop_, false);
+  }
+}
+
+void SpatialEngine::SignalReconcile() {
+  if (loop_ != nullptr && reconcileEvent_ != nullptr)
+    pw_loop_signal_event(pw_thread_loop_get_loop(loop_), reconcileEvent_);
+}
+
+void SpatialEngine::Watch(std::uint32_t id, const char* type, std::uint32_t version) {
+  if (watched_.contains(id)) return;
+  auto watched = std::make_unique<Watched>();
+  watched->engine = this;
+  watched->id = id;
+  watched->proxy = pwcall::RegistryBind(registry_, id, type, version);
+  if (watched->proxy == nullptr) return;
+  if (std::string_view(type) == PW_TYPE_INTERFACE_Node) {
+    static const pw_node_events kNodeEvents = [] {
+      pw_node_events events{};
+      events.version = PW_VERSION_NODE_EVENTS;
+      events.info = &SpatialEngine::OnNodeInfo;
+      return events;
+    }();
+    pwcall::NodeAddListener(watched->proxy, &watched->listener, &kNodeEvents, watched.get());
+  } else {
+    static const pw_device_events kDeviceEvents = [] {
+      pw_device_events events{};
+      events.version = PW_VERSION_DEVICE_EVENTS;
+      events.info = &SpatialEngine::OnDeviceInfo;
+      return events;
+    }();
+    pwcall::DeviceAddListener(watched->proxy, &watched->listener, &kDeviceEvents, watched.get());
+  }
+  watched_[id] = std::move(watched);
+}
+
+void SpatialEngine::UpdateIds(std::uint32_t id, const spa_dict* props) {
+  if (props == nullptr) return;
+  const auto vendor = ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
+  const auto product = ParseUsbId(spa_dict_lookup(props, "device.product.id"));
+  if (auto node = nodes_.find(id); node != nodes_.end()) {
+    if (vendor) node->second.vendor = vendor;
+    if (product) node->second.product = product;
+    if (const char* device = spa_dict_lookup(props, PW_KEY_DEVICE_ID); device != nullptr) {
+      node->second.deviceId = static_cast<std::uint32_t>(std::strtoul(device, nullptr, 10));
+    }
+  } else if (auto found = devices_.find(id); found != devices_.end()) {
+    if (vendor) found->second.vendor = vendor;
+    if (product) found->second.product = product;
+  }
+  SignalReconcile();
+}
+
+void SpatialEngine::OnNodeInfo(void* data, const pw_node_info* info) {
+  auto& watched = *static_cast<Watched*>(data);
+  if (info != nullptr && (info->change_mask & PW_NODE_CHANGE_MASK_PROPS) != 0) {
+    watched.engine->UpdateIds(watched.id, info->props);
+  }
+}
+
+void SpatialEngine::OnDeviceInfo(void* data, const pw_device_info* info) {
+  auto& watched = *static_cast<Watched*>(data);
+  if (info != nullptr && (info->change_mask & PW_DEVICE_CHANGE_MASK_PROPS) != 0) {
+    watched.engine->UpdateIds(watched.id, info->props);
+  }
+}
+
+void SpatialEngine::OnReconcileEvent(void* data, std::uint64_t) { static_cast<SpatialEngine*>(data)->Reconcile(); }
+
+namespace {
+
+class SpatialDriverDevice final : public DriverDevice {
+ public:
+  explicit SpatialDriverDevice(SpatialEngine& engine) : engine_(engine) {}
+  bool Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+               std::uint32_t& bytesReturned) override {
+    return engine_.Control(code, input, output, bytesReturned);
+  }
+
+ private:
+  SpatialEngine& engine_;
+};
+
+}  // namespace
+
+PipeWireDriverPort::PipeWireDriverPort(SpatialEngineSettings settings)
+    : engine_(std::make_unique<SpatialEngine>(std::move(settings))) {}
+
+PipeWireDriverPort::~PipeWireDriverPort() = default;
+
+std::unique_ptr<DriverDevice> PipeWireDriverPort::Open(const std::u16string& path) {
+  std::uint16_t vendor = 0;
+  std::uint16_t product = 0;
+  if (!ParseDriverPath(path, vendor, product) || !engine_->Attach(vendor, product)) return nullptr;
+  return std::make_unique<SpatialDriverDevice>(*engine_);
+}
+
+}  // namespace aurivo

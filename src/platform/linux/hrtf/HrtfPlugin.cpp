@@ -1,0 +1,132 @@
+#include "platform/linux/hrtf/HrtfPlugin.h"
+
+#include <dlfcn.h>
+#include <ladspa.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/linux/hrtf/BinauralRenderer.h"
+#include "platform/linux/hrtf/HrirTable.h"
+
+namespace aurivo::hrtf {
+
+namespace {
+
+struct Instance {
+  explicit Instance(HrirTable table) : renderer(std::move(table)) {}
+
+  BinauralRenderer renderer;
+  std::array<LADSPA_Data*, kPortCount> ports{};
+};
+
+// The bundled set beside this plugin, else libmysofa's default.
+std::string SofaPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ladspa_descriptor), &info) != 0 && info.dli_fname != nullptr) {
+    std::error_code error;
+    const auto bundled = std::filesystem::path(info.dli_fname).parent_path() / kBundledSofaName;
+    if (std::filesystem::is_regular_file(bundled, error)) return bundled.string();
+  }
+  return kDefaultSofaPath;
+}
+
+LADSPA_Handle Instantiate(const LADSPA_Descriptor*, unsigned long sampleRate) {
+  HrirTable table = LoadHrirTable(SofaPath(), static_cast<float>(sampleRate));
+  if (!table.valid()) return nullptr;
+  return new (std::nothrow) Instance(std::move(table));
+}
+
+void ConnectPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {
+  if (handle == nullptr || port >= kPortCount) return;
+  static_cast<Instance*>(handle)->ports[port] = data;
+}
+
+void Activate(LADSPA_Handle handle) {
+  if (handle != nullptr) static_cast<Instance*>(handle)->renderer.Reset();
+}
+
+float Control(const Instance& instance, unsigned long port, float fallback) {
+  return instance.ports[port] != nullptr ? *instance.ports[port] : fallback;
+}
+
+void Run(LADSPA_Handle handle, unsigned long frames) {
+  if (handle == nullptr) return;
+  auto& instance = *static_cast<Instance*>(handle);
+  LADSPA_Data* outLeft = instance.ports[kPortOutLeft];
+  LADSPA_Data* outRight = instance.ports[kPortOutRight];
+  if (outLeft == nullptr || outRight == nullptr) return;
+  std::array<SpeakerControl, kSpeakers> speakers{};
+  std::array<const float*, kSpeakers> inputs{};
+  for (unsigned long s = 0; s < kSpeakers; ++s) {
+    speakers[s].azimuthDegrees = Control(instance, kPortFirstAzimuth + s, 0.0f);
+    speakers[s].gain = Control(instance, kPortFirstGain + s, 1.0f);
+    inputs[s] = instance.ports[kPortFirstInput + s];
+  }
+  instance.renderer.Set(Control(instance, kPortEnable, 1.0f) >= 0.5f, speakers);
+  instance.renderer.Render(inputs, outLeft, outRight, frames);
+}
+
+void Cleanup(LADSPA_Handle handle) { delete static_cast<Instance*>(handle); }
+
+// The descriptor's tables, made once and never changed.
+struct Description {
+  std::array<std::string, kPortCount> names;
+  std::array<const char*, kPortCount> namePointers{};
+  std::array<LADSPA_PortDescriptor, kPortCount> kinds{};
+  std::array<LADSPA_PortRangeHint, kPortCount> hints{};
+  LADSPA_Descriptor descriptor{};
+
+  Description() {
+    static constexpr const char* kSpeakerNames[kSpeakers] = {"L", "R", "C", "SUB", "LS", "RS", "LB", "RB"};
+    for (unsigned long s = 0; s < kSpeakers; ++s) {
+      names[kPortFirstInput + s] = std::string("In ") + kSpeakerNames[s];
+      kinds[kPortFirstInput + s] = LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO;
+      names[kPortFirstAzimuth + s] = "Azimuth " + std::to_string(s + 1);
+      kinds[kPortFirstAzimuth + s] = LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL;
+      hints[kPortFirstAzimuth + s] = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE | LADSPA_HINT_DEFAULT_0,
+                                      -360.0f, 360.0f};
+      names[kPortFirstGain + s] = "Gain " + std::to_string(s + 1);
+      kinds[kPortFirstGain + s] = LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL;
+      hints[kPortFirstGain + s] = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE | LADSPA_HINT_DEFAULT_1, 0.0f,
+                                   10.0f};
+    }
+    names[kPortOutLeft] = "Out L";
+    names[kPortOutRight] = "Out R";
+    kinds[kPortOutLeft] = kinds[kPortOutRight] = LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO;
+    names[kPortEnable] = "Enable";
+    kinds[kPortEnable] = LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL;
+    hints[kPortEnable] = {LADSPA_HINT_TOGGLED | LADSPA_HINT_DEFAULT_1, 0.0f, 1.0f};
+    for (unsigned long p = 0; p < kPortCount; ++p) namePointers[p] = names[p].c_str();
+
+    descriptor.UniqueID = kPluginId;
+    descriptor.Label = kPluginLabel;
+    descriptor.Properties = LADSPA_PROPERTY_HARD_RT_CAPABLE;
+    descriptor.Name = "Aurivo binaural speakers";
+    descriptor.Maker = "Aurivo";
+    descriptor.Copyright = "None";
+    descriptor.PortCount = kPortCount;
+    descriptor.PortDescriptors = kinds.data();
+    descriptor.PortNames = namePointers.data();
+    descriptor.PortRangeHints = hints.data();
+    descriptor.instantiate = Instantiate;
+    descriptor.connect_port = ConnectPort;
+    descriptor.activate = Activate;
+    descriptor.run = Run;
+    descriptor.cleanup = Cleanup;
+  }
+  Description(const Description&) = delete;
+  Description& operator=(const Description&) = delete;
+};
+
+}  // namespace
+
+}  // namespace aurivo::hrtf
+
+extern "C" __attribute__((visibility("default"))) const LADSPA_Descriptor* ladspa_descriptor(unsigned long index) {
+  static const aurivo::hrtf::Description description;
+  return index == 0 ? &description.descriptor : nullptr;
+}
