@@ -2,9 +2,10 @@
 // Qt window host, and runs the event loop.
 //
 //   aurivo                       the Linux devices: the codec's hidraw node
-//                                and sound card through udev (the driver,
-//                                microphone, recording and listen switch
-//                                have no Linux backend yet: absent)
+//                                and sound card through udev, the spatial
+//                                engine in PipeWire for room effects and
+//                                virtual 7.1, the microphone, recording and
+//                                listening through the sound server
 //   aurivo --simulate            the simulated codec (also AURIVO_SIMULATE=1),
 //                                plugged in from the start
 //     --unplugged                  ... not plugged in
@@ -33,13 +34,16 @@
 #include <string>
 #include <vector>
 
-#include "AbsentSoundServer.h"
 #include "Autostart.h"
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "platform/api/Backends.h"
 #include "platform/linux/DeviceEventPump.h"
+#include "platform/linux/PipeWireDriverPort.h"
+#include "platform/linux/PulseListenSwitch.h"
+#include "platform/linux/PulseMicEndpoint.h"
+#include "platform/linux/PulseWaveIn.h"
 #include "platform/linux/LinuxAudioDevices.h"
 #include "platform/linux/LinuxHidBus.h"
 #include "platform/linux/UdevDeviceMonitor.h"
@@ -177,20 +181,22 @@ struct Simulation {
   SimulatedRecording recording;
 };
 
-// The Linux device link: the codec's hidraw node and sound card through
-// udev, the udev monitor's notices and the access notice. The rest has no
-// Linux backend yet and is absent.
+// The real device: the codec's hidraw node and sound card through udev,
+// the udev monitor's notices and the access notice; the spatial engine in
+// PipeWire standing in for the driver; the microphone, its recording and
+// listening through the sound server.
 struct LinuxDevices {
-  explicit LinuxDevices(std::string rulesFile) : pump(monitor, hid, std::move(rulesFile)) {}
+  LinuxDevices(std::string rulesFile, SpatialEngineSettings engine)
+      : driverPort(std::move(engine)), pump(monitor, hid, std::move(rulesFile)) {}
 
   DeviceServices services() { return {hid, driverPort, audio, mic, waveIn, listen}; }
 
   LinuxHidBus hid;
-  AbsentDriverPort driverPort;
+  PipeWireDriverPort driverPort;
   LinuxAudioDevices audio;
-  AbsentMicEndpoint mic;
-  AbsentWaveIn waveIn;
-  AbsentListenSwitch listen;
+  PulseMicEndpoint mic;
+  PulseWaveIn waveIn;
+  PulseListenSwitch listen;
   UdevDeviceMonitor monitor;
   DeviceEventPump pump;
 };
@@ -319,12 +325,13 @@ int RunProgram(int argc, char** argv) {
   std::unique_ptr<LinuxDevices> real;
   if (!simulation) {
     const std::filesystem::path shipped = ExecutablePath().parent_path() / "linux" / "70-aurivo.rules";
-    real = std::make_unique<LinuxDevices>(std::filesystem::exists(shipped) ? shipped.string() : kInstalledRules);
+    const std::string plugin = (ExecutablePath().parent_path() / "aurivo_hrtf.so").string();
+    real = std::make_unique<LinuxDevices>(std::filesystem::exists(shipped) ? shipped.string() : kInstalledRules,
+                                          SpatialEngineSettings{plugin, ""});
   }
   DeviceNotifications& notifications =
       simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);
-  TAudioMainForm mainForm(system.With(host, notifications),
-                          simulation ? simulation->devices.services() : real->services());
+  TAudioMainForm mainForm(system.With(host, notifications), simulation ? simulation->services() : real->services());
   MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
   // The session bus's Quit is the exit message every copy listens for.
@@ -365,6 +372,15 @@ int RunProgram(int argc, char** argv) {
       udevNotifier->setEnabled(true);
     });
   }
+  // The recording's filled buffers, handed over by the sound server's
+  // thread through a descriptor and handled on the window's thread.
+  std::unique_ptr<QSocketNotifier> waveNotifier;
+  if (real && real->waveIn.fd() >= 0) {
+    waveNotifier = std::make_unique<QSocketNotifier>(real->waveIn.fd(), QSocketNotifier::Read);
+    QObject::connect(waveNotifier.get(), &QSocketNotifier::activated, [&] {
+      for (const std::uintptr_t token : real->waveIn.TakeReadyTokens()) host.PostWaveData(token);
+    });
+  }
 
   mainForm.FormCreate();
   if (host.ShowMainWindow()) {
@@ -374,6 +390,7 @@ int RunProgram(int argc, char** argv) {
   // What start-up sent reaches the log before the loop waits for events.
   if (wireLog) wireLog->Flush();
   host.Run();
+  waveNotifier.reset();
   udevNotifier.reset();
   mainForm.FormDestroy();
   host.Attach(nullptr);
