@@ -13,6 +13,7 @@
 #include "skin/PictureButtons.h"
 #include "sound/VirtualSpeakers.h"
 #include "ui/Form.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -213,8 +214,8 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     std::array<std::int32_t, 2> place{};
     if (convert(items, count, place)) {
       if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
-        if (count > 0) picture->Left = place[0];
-        if (count > 1) picture->Top = place[1];
+        if (count > 0) picture->Left = ClampCoordinate(place[0]);
+        if (count > 1) picture->Top = ClampCoordinate(place[1]);
       }
     } else if (stopOnBad) {
       return outcome;

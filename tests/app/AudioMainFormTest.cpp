@@ -16,6 +16,8 @@
 #include "skin/MenuCaptions.h"
 #include "sound/VirtualSpeakers.h"
 #include "support/TempDir.h"
+#include "ui/Form.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 namespace {
@@ -167,6 +169,65 @@ TEST_F(MainWindow, AFreshUserStartsWithTheFirstListedSkinAndLanguage) {
   ASSERT_FALSE(host_.skinMenu.empty());
   EXPECT_TRUE(host_.skinMenu.front().checked);
   EXPECT_EQ(form_->window()[MainControl::PageEQLabel].Caption, u"EQ");
+}
+
+// One value at the edge of what a skin or language file can hold: the
+// program starts, shows every page and drags its sliders without undefined
+// behaviour (the sanitizers stop the test on any), and the value is held to
+// its range.
+TEST_F(MainWindow, ExtremeSkinAndLanguageValuesAreHeldToTheirRanges) {
+  struct Case {
+    const char* file;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      {"Skins/Graphite/SkinSetting.ini", u"EQ", u"EQSlider", u"2147483600,2147483647"},
+      {"Skins/Graphite/SkinSetting.ini", u"EQ", u"EQSlider", u"-2147483648,-2147483648"},
+      {"Skins/Graphite/SkinSetting.ini", u"Mic", u"MicSlider", u"186,2147483647"},
+      {"Skins/Graphite/SkinSetting.ini", u"EQ", u"EQ60HzSliderImage", u"knob.png,2147483647,2147483647,36,20"},
+      {"Languages/English/Language.ini", u"GlobalFont", u"FontSize", u"1610612736"},
+      {"Languages/English/Language.ini", u"GlobalFont", u"FontSize", u"2147483647"},
+      {"Languages/English/Language.ini", u"Main", u"LabelPageEQ", u"EQ,,,,,2147483600,10"},
+      {"Languages/English/Language.ini", u"Main", u"LabelPageEffect", u"Effect,,,,-2147483648,10,10,2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.key) + "=" + ToUtf8(c.value));
+    fs::remove_all(dir_.path() / "program");
+    fs::copy(AURIVO_DATA_DIR, dir_.path() / "program", fs::copy_options::recursive);
+    ASSERT_TRUE(store_->WriteString(Program(c.file), c.section, c.key, c.value));
+    Start();
+    form_->FormActivate();
+    for (const char16_t* tab : {u"PageEffectLabel", u"PageMicLabel", u"PageVirtual7p1Label", u"PageEQLabel"}) {
+      Control* label = FindControlByName(form_->form(), tab);
+      ASSERT_NE(label, nullptr);
+      form_->MouseDown(label, MouseButton::kLeft);
+    }
+    // Drag the first band's knob and the mic knob far down and up.
+    for (MainControl knob : {MainControl::EQ60HzSliderImage, MainControl::MicSliderImage}) {
+      const Control& control = form_->window()[knob];
+      host_.MovePointerTo(control.Left + control.Width / 2, control.Top + control.Height / 2);
+      form_->HandleAppMessage(PointerMessage::kLeftPress);
+      for (int y : {1000000, -1000000, 0}) {
+        host_.MovePointerTo(control.Left, y);
+        form_->HandleAppMessage(PointerMessage::kMove);
+      }
+      form_->HandleAppMessage(PointerMessage::kLeftRelease);
+    }
+    const SkinnedWindow& window = form_->window();
+    for (const Control& control : window.form.controls) {
+      EXPECT_TRUE(control.Left >= kMinCoordinate && control.Left <= kMaxCoordinate) << ToUtf8(control.name);
+      EXPECT_TRUE(control.Top >= kMinCoordinate && control.Top <= kMaxCoordinate) << ToUtf8(control.name);
+    }
+    const SkinGeometry& g = window.skin.geometry;
+    for (int value : {g.EqTrackTop, g.EqTrackLength, g.MicTrackTop, g.MicTrackLength}) {
+      EXPECT_TRUE(value >= kMinCoordinate && value <= kMaxCoordinate);
+    }
+    EXPECT_LE(window.MultiLanguage.global().fontSize, kMaxFontPoints);
+    form_->FormDestroy();
+    form_.reset();
+  }
 }
 
 }  // namespace
