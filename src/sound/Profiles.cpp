@@ -181,7 +181,9 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     }
     if (count > 5) {
       if (stopOnBad && !ToInteger(items[5], values[5], outcome)) return outcome;
-      settings.EqEnabled = static_cast<std::uint32_t>(values[5]);
+      // Non-zero is on, as for the other switches: a stored 2 must not
+      // show the button on while processing stays off.
+      settings.EqEnabled = values[5] != 0 ? 1 : 0;
     }
 
     RecallPreset(context, preset);

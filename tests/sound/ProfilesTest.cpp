@@ -12,6 +12,7 @@
 #include "platform/sim/SimCodec.h"
 #include "device/HidChannel.h"
 #include "settings/AppConfig.h"
+#include "settings/ProfileValues.h"
 #include "sound/VirtualSpeakers.h"
 #include "support/FakeFolders.h"
 #include "ui/Form.h"
@@ -134,6 +135,26 @@ TEST_F(Profiles, LoadWithoutTheDeviceWritesNothing) {
   EXPECT_EQ(Speaker(7).Left, 3);
   EXPECT_EQ(Speaker(7).Top, 4);
   EXPECT_EQ(settings_.LedOn, 1) << "a missing LEDON changes nothing";
+}
+
+// Any non-zero EqEnabled is on, like the other switches: the equaliser
+// plays (processing on, bypass clear) and a save writes 1.
+TEST_F(Profiles, ANonZeroEqEnabledIsOn) {
+  for (const char* stored : {"2", "-1", "0x10"}) {
+    SCOPED_TRACE(stored);
+    std::string keys = "[EQ]\r\n";
+    for (const char* key : {"S1", "S2", "S3", "S4"}) keys += std::string(key) + "=1,2,3,4,5," + stored + "\r\n";
+    fixture_.WriteFile("p.ini", keys);
+    settings_.EqEnabled = 0;
+    // Only the S-keys are given: the missing ones are skipped, as at start.
+    ASSERT_TRUE(
+        LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"p.ini", BadValues::kSkipKey).ok());
+    EXPECT_EQ(settings_.EqEnabled, 1u);
+    EXPECT_EQ(codec_.Register(kDspControl) & 0x04, 0x04) << "processing on";
+    EXPECT_EQ(codec_.Register(kEqControl) & 0x80, 0x00) << "bypass clear";
+    SaveProfile(context_, fixture_.window.store, File("saved.ini"));
+    EXPECT_EQ(ReadProfileValue(fixture_.window.store, File("saved.ini"), u"EQ", u"S1"), u"0x1,0x2,0x3,0x4,0x5,1");
+  }
 }
 
 TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
