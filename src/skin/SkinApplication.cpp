@@ -208,6 +208,13 @@ std::vector<ChosenPicture> ChoosePictureEntries(const SkinDescription& skin, con
   return chosen;
 }
 
+bool FollowsPageSwitching(const SkinnedWindow& window, const Control& image) {
+  for (const SkinnedControl& row : kSkinnedControls) {
+    if (&At(window.form, row.control) == &image) return !row.threeDPage;
+  }
+  return false;
+}
+
 Outcome ApplySkin(SkinnedWindow& window, const ShownSettings& settings) {
   // The level bar starts empty, whatever width the skin gives it.
   SkinPictureEntry& progress = window.skin[SkinKey::MicProgressImage];

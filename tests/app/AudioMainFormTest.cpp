@@ -230,5 +230,46 @@ TEST_F(MainWindow, ExtremeSkinAndLanguageValuesAreHeldToTheirRanges) {
   }
 }
 
+// A skin switch or a profile load redraws buttons in their state; a
+// button of a page that is not shown stays hidden.
+TEST_F(MainWindow, ARedrawShowsNoControlOfAPageThatIsNotShown) {
+  struct Shown {
+    const char16_t* tab;
+    int page;
+  };
+  const std::pair<MainControl, int> buttons[] = {
+      {MainControl::EQEQENImage, 1},    {MainControl::EQ3DENImage, 1},  {MainControl::EQS1Image, 1},
+      {MainControl::EffectPicImage, 2}, {MainControl::MicMuteImage, 3}, {MainControl::VirtualEnableImage, 4},
+      {MainControl::VirtualCImage, 4},
+  };
+  Start();
+  const std::u16string profile = FromFsPath(dir_.path() / "saved.ini");
+  host_.dialogAnswers.push_back(profile);
+  Control* save = FindControlByName(form_->form(), u"Menu1Image");
+  form_->MouseDown(save, MouseButton::kLeft);
+  form_->MouseUp(save, MouseButton::kLeft);
+  ASSERT_TRUE(fs::exists(dir_.path() / "saved.ini"));
+  for (const Shown& shown : {Shown{u"PageEffectLabel", 2}, Shown{u"PageMicLabel", 3}, Shown{u"PageVirtual7p1Label", 4},
+                             Shown{u"PageEQLabel", 1}}) {
+    SCOPED_TRACE(ToUtf8(shown.tab));
+    form_->MouseDown(FindControlByName(form_->form(), shown.tab), MouseButton::kLeft);
+    ASSERT_EQ(form_->currentPage(), shown.page);
+    auto expectPageRule = [&](const char* after) {
+      for (const auto& [control, page] : buttons) {
+        EXPECT_EQ(form_->window()[control].Visible, page == shown.page)
+            << after << ": " << ToUtf8(form_->window()[control].name);
+      }
+    };
+    form_->SkinMenuClick(SkinIndex(shown.page % 2 == 0 ? u"Porcelain" : u"Graphite"));
+    expectPageRule("skin switch");
+    host_.dialogAnswers.push_back(profile);
+    Control* load = FindControlByName(form_->form(), u"Menu2Image");
+    form_->MouseDown(load, MouseButton::kLeft);
+    form_->MouseUp(load, MouseButton::kLeft);
+    expectPageRule("profile load");
+  }
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
 }  // namespace
 }  // namespace aurivo

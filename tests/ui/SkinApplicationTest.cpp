@@ -207,6 +207,7 @@ TEST_F(ApplySkinTest, EachControlShowsTheEntryOfItsState) {
   ShownSettings settings;
   settings.CurrentEffect = 3;
   settings.LedOn = 0;
+  fixture_.window.currentPage = 2;  // the Effect page, so its pictures show
   ASSERT_TRUE(ApplySkin(fixture_.window, settings).ok());
   EXPECT_EQ(ColorOf((*this)[MainControl::LEDImage]), 0x100000u);
   // The Bathroom effect is Tag 18, the picture named after StoneGallery.
