@@ -235,12 +235,16 @@ void TAudioMainForm::ShutDownCodec() {
   ApplyEq3DFlag(sound, 0);
   Apply3DEnable(sound, 0);
   std::unique_ptr<HidDevice> codec = OpenHidDevice(devices_.hid, device_.vendorId, device_.productId);
-  if (!codec) return;
-  WriteCodecRegister(*codec, kDspControl, 0x00);
+  // A device that is gone gets nothing more. One still present whose
+  // interface did not open this once still has its driver switched off.
+  if (!codec && !device_.presence) return;
+  // A handle whose write failed gets nothing more, not even the idle
+  // report: it is closed at once.
+  if (codec && WriteCodecRegister(*codec, kDspControl, 0x00) != 0) codec.reset();
   driver_.SendRoomEffect(0);
   settings_.VirtualEnabled = 0;
   ResetSpeakerLayout(sound);
-  SendIdleReport(*codec);
+  if (codec) SendIdleReport(*codec);
   codec.reset();
   device_.presence.reset();
 }

@@ -222,9 +222,12 @@ Outcome ResetEq(SoundContext& context) {
   if (Outcome shown = ShowPreset(context, slot); !shown.ok()) return shown;
   std::unique_ptr<HidDevice> device = OpenCodec(context.hid, context.device);
   if (!device) return {};
+  // The sequence stops at its first failure.
   if (Synchronised(context)) {
-    for (int tag = kFirstBandTag; tag < kFirstBandTag + kBandCount; ++tag) ApplyEqBand(context, tag);
-    WriteEqBlock(*device, settings.EqRecord);
+    for (int tag = kFirstBandTag; tag < kFirstBandTag + kBandCount; ++tag) {
+      if (ApplyEqBand(context, tag) != kCommandDone) return {};
+    }
+    if (WriteEqBlock(*device, settings.EqRecord) != kCommandDone) return {};
   }
   ApplyEq3DFlag(context, settings.D3Enabled);
   return {};

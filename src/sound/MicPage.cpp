@@ -40,14 +40,18 @@ bool SetMicVolume(MicContext& context, std::uint32_t percent) {
   return context.mic.SetVolume(context.device.vendorId, context.device.productId, percent);
 }
 
-bool ShowMicVolume(MicContext& context) {
-  std::uint32_t percent = 0;
-  if (!context.mic.ReadVolume(context.device.vendorId, context.device.productId, percent)) return false;
+void ShowMicLevel(MicContext& context, std::uint32_t percent) {
   context.settings.MicVolumePercent = percent;
   SetLabelCaption(context.window[MainControl::MicValueLabel], Decimal(percent), context.window.host);
   const SkinGeometry& geometry = Geometry(context);
   context.window[MainControl::MicSliderImage].Top =
       MicPercentToSlider(percent, geometry.MicTrackTop, geometry.MicTrackLength);
+}
+
+bool ShowMicVolume(MicContext& context) {
+  std::uint32_t percent = 0;
+  if (!context.mic.ReadVolume(context.device.vendorId, context.device.productId, percent)) return false;
+  ShowMicLevel(context, percent);
   return true;
 }
 
@@ -80,8 +84,12 @@ void OnMicSliderMoved(MicContext& context, int top) {
   Control& slider = context.window[MainControl::MicSliderImage];
   const std::int64_t bottom = std::int64_t{geometry.MicTrackTop} + std::max(0, geometry.MicTrackLength);
   slider.Top = ClampCoordinate(std::clamp<std::int64_t>(top, geometry.MicTrackTop, bottom));
-  SetMicVolume(context, MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength));
-  ShowMicVolume(context);
+  // The level asked for is the setting, as a codec setting is, until
+  // Windows reports the level it took; slider, label and setting show the
+  // same level whether or not the write or the read-back succeeds.
+  const std::uint32_t percent = MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength);
+  ShowMicLevel(context, percent);
+  if (SetMicVolume(context, percent)) ShowMicVolume(context);
 }
 
 bool OnMicData(MicContext& context, std::uintptr_t token) {
