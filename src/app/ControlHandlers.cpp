@@ -207,7 +207,12 @@ Outcome TAudioMainForm::OnImageMouseUp(Control& sender) {
       return applied;
     }
     SoundContext sound = Sound();
-    if (tag == kSaveProfileTag) SaveProfileWithDialog(sound, Files());
+    if (tag == kSaveProfileTag) {
+      if (Outcome saved = SaveProfileWithDialog(sound, Files()); !saved.ok()) {
+        SetLabelColor(window_, tag, false);
+        return saved;
+      }
+    }
     if (tag == kLoadProfileTag) {
       if (Outcome loaded = LoadProfileWithDialog(sound, Files()); !loaded.ok()) {
         SetLabelColor(window_, tag, false);

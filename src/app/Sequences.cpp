@@ -218,7 +218,9 @@ void TAudioMainForm::OnDeviceRemoval(const DeviceBroadcast& broadcast) {
 
 void TAudioMainForm::ShutDown() {
   SoundContext sound = Sound();
-  SaveLastProfile(sound, Files());
+  // A profile that cannot be written keeps the old one; nothing holds the
+  // exit up for it.
+  (void)SaveLastProfile(sound, Files());
   ShutDownCodec();
 }
 

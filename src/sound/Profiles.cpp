@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "base/FilePath.h"
 #include "base/WideText.h"
@@ -31,11 +32,6 @@ std::u16string Format(const char* format, auto... values) {
   char text[128];
   std::snprintf(text, sizeof text, format, values...);
   return WidenAscii(text);
-}
-
-void Put(ProfileStore& store, const std::u16string& path, const char16_t* section, const char16_t* key,
-         const std::u16string& value) {
-  WriteProfileValue(store, path, section, key, value);
 }
 
 std::u16string Get(ProfileStore& store, const std::u16string& path, const char16_t* section, const char16_t* key) {
@@ -116,37 +112,43 @@ std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolde
   return Folder(folders, u"USERPROFILE", perUserFolder);
 }
 
-void SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path) {
+bool SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path) {
   SoundSettings& settings = context.settings;
+  // Every key is gathered first and written as one change.
+  std::vector<ProfileEntry> entries;
+  auto Put = [&entries](const char16_t* section, const char16_t* key, std::u16string value) {
+    entries.push_back({section, key, std::move(value)});
+  };
   settings.ProfileSaving = 1;
   static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
   for (int preset = 1; preset <= 4; ++preset) {
     RecallPreset(context, preset);
     const auto& bands = settings.EqRecord.Bands;
-    Put(store, path, u"EQ", kPresetKeys[preset - 1],
+    Put(u"EQ", kPresetKeys[preset - 1],
         Format("0x%X,0x%X,0x%X,0x%X,0x%X,%d", unsigned{bands[0]}, unsigned{bands[1]}, unsigned{bands[2]},
                unsigned{bands[3]}, unsigned{bands[4]}, static_cast<int>(settings.EqEnabled)));
   }
   RecallPreset(context, settings.CurrentPreset);
 
   const D3ParamRecord& d3 = settings.D3Params;
-  Put(store, path, u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
-  Put(store, path, u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
-  Put(store, path, u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
-  Put(store, path, u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
-  Put(store, path, u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
-  Put(store, path, u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
-  Put(store, path, u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
+  Put(u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
+  Put(u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
+  Put(u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
+  Put(u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
+  Put(u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
+  Put(u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
+  Put(u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
 
   for (int speaker : kSaveOrder) {
     const Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker);
     const int left = picture != nullptr ? picture->Left : 0;
     const int top = picture != nullptr ? picture->Top : 0;
-    Put(store, path, u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
+    Put(u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
   }
-  Put(store, path, u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
-  Put(store, path, u"LED", u"LEDON", Format("%d", settings.LedOn));
+  Put(u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
+  Put(u"LED", u"LEDON", Format("%d", settings.LedOn));
   settings.ProfileSaving = 0;
+  return store.WriteStrings(path, entries);
 }
 
 Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16string& path, BadValues policy) {
@@ -262,15 +264,19 @@ Outcome PutSettingsOnDevice(SoundContext& context) {
   return drawn;
 }
 
-void SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
-  if (!DevicePresent(context)) return;
+Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
+  if (!DevicePresent(context)) return {};
   const std::u16string folder = DialogFolder(files.folders, files.perUserFolder);
   files.folders.CreateFolder(folder);
   std::u16string path;
-  if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return;
+  if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return {};
   if (path.find(u".ini") == std::u16string::npos) path += u".ini";
-  SaveProfile(context, files.store, path);
+  if (!SaveProfile(context, files.store, path)) {
+    return PlatformError{ErrorKind::kFileWrite, u"The profile could not be saved to " + path +
+                                                    u": the file cannot be written (read-only, or the disk is full)"};
+  }
   WriteLastProfilePath(files.store, files.programConfig, path);
+  return {};
 }
 
 Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
@@ -288,10 +294,10 @@ Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files) 
   return LoadProfile(context, files.store, path);
 }
 
-void SaveLastProfile(SoundContext& context, const ProfileFiles& files) {
+bool SaveLastProfile(SoundContext& context, const ProfileFiles& files) {
   const std::u16string folder = LastProfileFolder(files.folders, files.perUserFolder);
   files.folders.CreateFolder(folder);
-  SaveProfile(context, files.store, folder + u"\\" + kLastProfileName);
+  return SaveProfile(context, files.store, folder + u"\\" + kLastProfileName);
 }
 
 Outcome LoadLastProfile(SoundContext& context, const ProfileFiles& files) {

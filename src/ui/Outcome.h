@@ -15,6 +15,7 @@ enum class ErrorKind {
   kIntegerConversion,  // a value that must be an integer is not one
   kFileOpen,           // a file that must exist cannot be opened
   kFolderMissing,      // a root folder that must exist does not
+  kFileWrite,          // a file could not be written
 };
 
 struct PlatformError {

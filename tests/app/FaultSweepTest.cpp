@@ -106,6 +106,10 @@ class SharedProgramStore final : public ProfileStore {
     Read().clear();
     return real_->WriteString(file, section, key, value);
   }
+  bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) override {
+    Read().clear();
+    return real_->WriteStrings(file, entries);
+  }
 
  private:
   static std::map<std::u16string, std::u16string>& Read() {

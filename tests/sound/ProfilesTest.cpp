@@ -5,7 +5,9 @@
 #include "sound/SoundFixture.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/FilePath.h"
 #include "base/WideText.h"
@@ -225,7 +227,7 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
        {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
         Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
     fixture_.host.dialogAnswers = {c.chosen};
-    SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+    EXPECT_TRUE(SaveProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
     EXPECT_TRUE(fixture_.window.folders.FileExists(c.saved)) << ToUtf8(c.saved);
     EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), c.saved);
   }
@@ -244,7 +246,7 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
   // Without the device neither dialog opens.
   codec_.Unplug();
   fixture_.host.dialogs.clear();
-  SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+  EXPECT_TRUE(SaveProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
   EXPECT_TRUE(LoadProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
   EXPECT_TRUE(fixture_.host.dialogs.empty());
 }
@@ -264,6 +266,71 @@ TEST_F(Profiles, TheLastProfileLivesUnderTheUsersConfiguration) {
   settings_.CurrentEffect = 1;
   EXPECT_TRUE(LoadLastProfile(context, FilesOf(window)).ok());
   EXPECT_EQ(settings_.CurrentEffect, 5);
+}
+
+// Records how the profile functions are asked to write.
+class RecordingStore final : public ProfileStore {
+ public:
+  explicit RecordingStore(ProfileStore& real) : real_(real) {}
+  std::u16string ReadString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                            const std::u16string& defaultText, std::size_t capacity) override {
+    return real_.ReadString(file, section, key, defaultText, capacity);
+  }
+  bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                   const std::u16string& value) override {
+    ++singleWrites;
+    return real_.WriteString(file, section, key, value);
+  }
+  bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) override {
+    transactions.push_back(entries.size());
+    return real_.WriteStrings(file, entries);
+  }
+  int singleWrites = 0;
+  std::vector<std::size_t> transactions;
+
+ private:
+  ProfileStore& real_;
+};
+
+// A save is one change of the file: all its keys in one transaction, never
+// a key at a time; what a user added to the file stays.
+TEST_F(Profiles, ASaveIsOneTransactionThatKeepsTheUsersOwnEntries) {
+  fixture_.WriteFile("p.ini", "; my notes\r\n[Mine]\r\nkeep=this\r\n[EQ]\r\nS1=0x1,0x2,0x3,0x4,0x5,0\r\nextra=1\r\n");
+  RecordingStore store(fixture_.window.store);
+  settings_.CurrentEffect = 5;
+  ASSERT_TRUE(SaveProfile(context_, store, File("p.ini")));
+  EXPECT_EQ(store.singleWrites, 0);
+  EXPECT_EQ(store.transactions, std::vector<std::size_t>{21});  // S1-S4, six 3D keys, the effect, 8 + 1 7.1, LED
+  ProfileStore& real = fixture_.window.store;
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"Mine", u"keep"), u"this");
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"EQ", u"extra"), u"1");
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"EQ", u"S1"), u"0x400,0x400,0x400,0x400,0x400,0");
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"Effect", u"CurrentEffect"), u"5");
+  EXPECT_EQ(ReadBytes(File("p.ini")).rfind("; my notes\r\n[Mine]\r\nkeep=this\r\n", 0), 0u);
+}
+
+// A profile that cannot be written stays byte for byte; the Save button
+// says so, naming the file, and does not remember the path.
+TEST_F(Profiles, AProfileThatCannotBeWrittenStaysAsItWasAndTheSaveButtonSaysSo) {
+  namespace fs = std::filesystem;
+  fixture_.WriteFile("AudioConfig.cfg", "[Install]\r\nInstallFolderName=Aurivo\r\n");
+  const std::string before = "[EQ]\r\nS1=0x1,0x2,0x3,0x4,0x5,1\r\n";
+  fixture_.WriteFile("locked.ini", before);
+  const fs::path locked = fixture_.dir.path() / "locked.ini";
+  fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+
+  EXPECT_FALSE(SaveProfile(context_, fixture_.window.store, File("locked.ini")));
+  EXPECT_EQ(ReadBytes(File("locked.ini")), before);
+
+  fixture_.host.dialogAnswers = {File("locked.ini")};
+  const Outcome saved = SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().kind, ErrorKind::kFileWrite);
+  EXPECT_NE(saved.error().message.find(File("locked.ini")), std::u16string::npos) << ToUtf8(saved.error().message);
+  EXPECT_EQ(ReadBytes(File("locked.ini")), before);
+  EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), u"");
+  fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

@@ -26,4 +26,31 @@ bool Win32ProfileStore::WriteString(const std::u16string& file, const std::u16st
   return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(file)) != FALSE;
 }
 
+bool Win32ProfileStore::WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) {
+  const std::u16string copy = file + u".saving";
+  // A copy an interrupted save left behind goes first.
+  SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Wide(copy));
+  // The copy starts as the file (every other section and key kept); a
+  // read-only file gives a read-only copy, which refuses the writes below.
+  if (GetFileAttributesW(Wide(file)) != INVALID_FILE_ATTRIBUTES && !CopyFileW(Wide(file), Wide(copy), FALSE)) {
+    return false;
+  }
+  bool written = true;
+  for (const ProfileEntry& entry : entries) {
+    if (WritePrivateProfileStringW(Wide(entry.section), Wide(entry.key), Wide(entry.value), Wide(copy)) == FALSE) {
+      written = false;
+      break;
+    }
+  }
+  // Hands any values the system still holds for the copy to the disk.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
+  if (written && MoveFileExW(Wide(copy), Wide(file), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
+    return true;
+  }
+  SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Wide(copy));
+  return false;
+}
+
 }  // namespace aurivo
