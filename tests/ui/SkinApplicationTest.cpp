@@ -1,6 +1,11 @@
 // Putting skin entries on pictures, applying a whole skin in the state of
 // the settings, and shaping the window from a region file.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "base/FilePath.h"
 
 #include "skin/PictureButtons.h"
 #include "skin/SkinApplication.h"
@@ -228,6 +233,22 @@ TEST_F(SkinApplication, WindowRegionShapesTheWindowAtTheBackgroundSize) {
   EXPECT_EQ(missing.error().kind, ErrorKind::kFileOpen);
   EXPECT_EQ(fixture_.host.regionCalls, 2);
 }
+
+#ifndef _WIN32
+// A region file that is a FIFO or a device is refused at once, naming it,
+// instead of waiting for a writer (or reading for ever).
+TEST_F(SkinApplication, ARegionFileThatIsNotARegularFileIsRefused) {
+  const std::u16string fifo = fixture_.window.CurrentSkinFolder() + u"MainForm_Frame.rgn";
+  ASSERT_EQ(::mkfifo(ToFsPath(fifo).c_str(), 0600), 0);
+  for (const std::u16string& path : {fifo, std::u16string(u"/dev/zero")}) {
+    const Outcome refused = ApplyWindowRegion(fixture_.window, path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, ErrorKind::kFileOpen);
+    EXPECT_EQ(refused.error().message, u"Cannot open file \"" + path + u"\": it is not a regular file");
+  }
+  EXPECT_EQ(fixture_.host.regionCalls, 0);
+}
+#endif
 
 class ApplySkinTest : public SkinApplication {
  protected:

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 
 #include "base/FilePath.h"
+#include "base/RegularFile.h"
 #include "ui/Form.h"
 
 namespace aurivo {
@@ -53,9 +53,10 @@ namespace {
 // An icon file as the system would take it: the icon directory header
 // (reserved 0, type 1, at least one image).
 bool LooksLikeIcon(const std::u16string& path) {
-  std::ifstream file(ToFsPath(path), std::ios::binary);
-  unsigned char header[6] = {};
-  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  constexpr std::uintmax_t kMaxIconBytes = 16u << 20;
+  std::string bytes;
+  if (ReadRegularFile(path, kMaxIconBytes, bytes) != FileRead::kRead || bytes.size() < 6) return false;
+  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
   return header[0] == 0 && header[1] == 0 && header[2] == 1 && header[3] == 0 && (header[4] | header[5]) != 0;
 }
 

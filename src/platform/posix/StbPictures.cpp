@@ -4,11 +4,9 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
-#include "base/FilePath.h"
+#include "base/RegularFile.h"
 
 namespace aurivo {
 
@@ -54,15 +52,20 @@ std::uint32_t StbPictures::Load(const std::u16string& path, Picture& picture) {
   const PictureFormat format = PictureFormatOf(path);
   if (format == PictureFormat::kUnknown) return kPictureUnknownExtension;
 
-  const auto fsPath = ToFsPath(path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fsPath, error)) return kPictureCannotOpen;
-  const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
-  if (error) return kPictureCannotOpen;
-  if (size > kMaxFileBytes || size > static_cast<std::uintmax_t>(INT_MAX)) return kPictureTooLarge;
-  std::ifstream in(fsPath, std::ios::binary);
-  if (!in) return kPictureCannotOpen;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  static_assert(kMaxFileBytes <= static_cast<std::uintmax_t>(INT_MAX), "stb takes the length as an int");
+  switch (ReadRegularFile(path, kMaxFileBytes, bytes)) {
+    case FileRead::kRead: break;
+    case FileRead::kTooLarge: return kPictureTooLarge;
+    case FileRead::kMissing:
+    case FileRead::kNotRegular:
+    case FileRead::kFailed: return kPictureCannotOpen;
+  }
+  return Decode(format, bytes, picture);
+}
+
+std::uint32_t StbPictures::Decode(PictureFormat format, std::string_view bytes, Picture& picture) {
+  if (bytes.size() > kMaxFileBytes) return kPictureTooLarge;
   if (!HasPictureSignature(format, bytes)) return kPictureInvalid;
   if (format == PictureFormat::kBmp && !BitmapRowsFit(bytes)) return kPictureInvalid;
 
