@@ -39,6 +39,11 @@ Outcome TAudioMainForm::StartUp() {
   microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;
   FillApplicationFolders(store, folders, kConfigFileName, exePath, applicationFolders_);
+  const std::u16string configPath = applicationFolders_.ExeFolder + kConfigFileName;
+  if (std::u16string problem = ConfigurationProblem(applicationFolders_, configPath, folders.FileExists(configPath));
+      !problem.empty()) {
+    return PlatformError{ErrorKind::kBadConfiguration, std::move(problem)};
+  }
   window_.SkinFolderName = applicationFolders_.SkinFolderName;
   window_.LanguageFolderName = applicationFolders_.LanguageFolderName;
 
@@ -84,7 +89,8 @@ Outcome TAudioMainForm::StartUp() {
 
   int regionCut = 0;
   if (!ReadConfigIntStrict(store, programConfig, kRegionCutKey, regionCut)) {
-    return IntegerConversionError(ReadConfigText(store, programConfig, kRegionCutKey));
+    return IntegerConversionError(ReadConfigText(store, programConfig, kRegionCutKey), programConfig,
+                                  kRegionCutKey.section, kRegionCutKey.key);
   }
   if (regionCut != 0) {
     if (Outcome region = ApplyWindowRegion(window_, RegionFilePath(window_)); !region.ok()) return region;

@@ -189,11 +189,19 @@ std::int32_t Place(std::int32_t value, int by) { return ClampCoordinate(std::int
 // One item of a special key, converted strictly: blanks may lead, then an
 // optional sign and decimal digits, nothing else. A missing item is empty
 // and fails like any other non-number.
-Outcome StrictItem(std::span<const std::u16string> items, std::size_t count, std::size_t index, int& value) {
+// The error names the file and the key.
+struct KeyPlace {
+  const std::u16string& file;
+  const char16_t* section;
+  const char16_t* key;
+};
+
+Outcome StrictItem(std::span<const std::u16string> items, std::size_t count, std::size_t index, int& value,
+                   const KeyPlace& place) {
   const std::u16string text = index < count && index < items.size() ? items[index] : std::u16string();
   std::u16string_view digits = text;
   while (!digits.empty() && digits.front() == u' ') digits.remove_prefix(1);
-  if (!StrictDecimal(digits, value)) return IntegerConversionError(text);
+  if (!StrictDecimal(digits, value)) return IntegerConversionError(text, place.file, place.section, place.key);
   return {};
 }
 
@@ -255,6 +263,7 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
     int a = 0;
     int b = 0;
     int c = 0;
+    const KeyPlace place{file, row.section, row.key};
     switch (row.special) {
       case Special::kNone:
         ParsePictureValue(skin[row.picture], items, count, SectionPage(row.section), oldVersion);
@@ -264,28 +273,28 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
       case Special::kMicPanel:
       case Special::kVirtualPanel: break;
       case Special::kEQSlider:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
         geometry.EqTrackTop = Place(a, oldTop);
-        if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 1, b, place); !o.ok()) return o;
         geometry.EqTrackLength = ClampExtent(b);
         geometry.EqTrackLength3D = geometry.EqTrackLength;
         break;
       case Special::kMicSlider:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
         geometry.MicTrackTop = Place(a, oldTop);
-        if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 1, b, place); !o.ok()) return o;
         geometry.MicTrackLength = ClampExtent(b);
         break;
       case Special::kMicProgressLength:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
         geometry.MicProgressLength = ClampExtent(a);
         break;
       case Special::kVirtualCenter:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
         geometry.VirtualCenterX = Place(a, oldLeft);
-        if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 1, b, place); !o.ok()) return o;
         geometry.VirtualCenterY = Place(b, oldTop);
-        if (Outcome o = StrictItem(items, count, 2, c); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 2, c, place); !o.ok()) return o;
         geometry.PreviousVirtualRadius = geometry.VirtualRadius;
         geometry.VirtualRadius = ClampExtent(c);
         break;

@@ -38,11 +38,18 @@ std::u16string Get(ProfileStore& store, const std::u16string& path, const char16
   return ReadProfileValue(store, path, section, key);
 }
 
+// Where a value was read, for the conversion error.
+struct ValueAt {
+  const std::u16string& file;
+  const char16_t* section;
+  const char16_t* key;
+};
+
 // The class library's integer conversion: decimal, or hexadecimal after
-// "0x" or "$"; anything else is the conversion error.
-bool ToInteger(const std::u16string& text, std::int32_t& value, Outcome& outcome) {
+// "0x" or "$"; anything else is the conversion error, naming the key.
+bool ToInteger(const std::u16string& text, std::int32_t& value, Outcome& outcome, const ValueAt& at) {
   if (LanguageInteger(text, value)) return true;
-  outcome = IntegerConversionError(text);
+  outcome = IntegerConversionError(text, at.file, at.section, at.key);
   return false;
 }
 
@@ -156,9 +163,10 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
   const bool stopOnBad = policy == BadValues::kStop;
   Outcome outcome;
   // Converts the first count items; false when one is not an integer.
-  auto convert = [&](std::span<const std::u16string> items, std::size_t count, std::span<std::int32_t> values) {
+  auto convert = [&](std::span<const std::u16string> items, std::size_t count, std::span<std::int32_t> values,
+                     const ValueAt& at) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (!ToInteger(items[i], values[i], outcome)) return false;
+      if (!ToInteger(items[i], values[i], outcome, at)) return false;
     }
     return true;
   };
@@ -175,14 +183,15 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     const std::size_t count =
         std::min<std::size_t>(SplitCommaList(Get(store, path, u"EQ", kPresetKeys[preset - 1]), items), items.size());
     std::array<std::int32_t, 6> values{};
-    if (!stopOnBad && !convert(items, count, values)) continue;  // a damaged key is skipped whole
+    const ValueAt at{path, u"EQ", kPresetKeys[preset - 1]};
+    if (!stopOnBad && !convert(items, count, values, at)) continue;  // a damaged key is skipped whole
     for (std::size_t band = 0; band < std::min<std::size_t>(count, kBandCount); ++band) {
-      if (stopOnBad && !ToInteger(items[band], values[band], outcome)) return outcome;
+      if (stopOnBad && !ToInteger(items[band], values[band], outcome, at)) return outcome;
       settings.EqRecord.Bands[band] = static_cast<std::uint16_t>(values[band]);
       StorePresetSlot(context, preset - 1);
     }
     if (count > 5) {
-      if (stopOnBad && !ToInteger(items[5], values[5], outcome)) return outcome;
+      if (stopOnBad && !ToInteger(items[5], values[5], outcome, at)) return outcome;
       // Non-zero is on, as for the other switches: a stored 2 must not
       // show the button on while processing stays off.
       settings.EqEnabled = values[5] != 0 ? 1 : 0;
@@ -198,14 +207,15 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
   ApplyProcessingEnable(context, settings.EqEnabled);
 
   std::int32_t effect = 0;
-  if (ToInteger(Get(store, path, u"Effect", u"CurrentEffect"), effect, outcome)) {
+  if (ToInteger(Get(store, path, u"Effect", u"CurrentEffect"), effect, outcome, {path, u"Effect", u"CurrentEffect"})) {
     if (Outcome applied = ApplyRoomEffect(context, effect); !applied.ok()) return applied;
   } else if (stopOnBad) {
     return outcome;
   }
 
   std::int32_t virtualEnabled = 0;
-  if (ToInteger(Get(store, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) {
+  if (ToInteger(Get(store, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome,
+                {path, u"Virtual7ch1", u"7ch1EN"})) {
     settings.VirtualEnabled = virtualEnabled != 0 ? 1 : 0;
   } else if (stopOnBad) {
     return outcome;
@@ -216,7 +226,7 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     const std::size_t count = std::min<std::size_t>(
         SplitCommaList(Get(store, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items), items.size());
     std::array<std::int32_t, 2> place{};
-    if (convert(items, count, place)) {
+    if (convert(items, count, place, {path, u"Virtual7ch1", kSpeakerKeys[speaker]})) {
       if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
         if (count > 0) picture->Left = ClampCoordinate(place[0]);
         if (count > 1) picture->Top = ClampCoordinate(place[1]);
@@ -233,7 +243,7 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
   const std::u16string led = Get(store, path, u"LED", u"LEDON");
   if (!led.empty()) {
     std::int32_t ledOn = 0;
-    if (ToInteger(led, ledOn, outcome)) {
+    if (ToInteger(led, ledOn, outcome, {path, u"LED", u"LEDON"})) {
       settings.LedOn = ledOn != 0 ? 1 : 0;
       Outcome drawn;
       ApplyLedSetting(context, drawn);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "base/FilePath.h"
@@ -141,7 +143,8 @@ TEST_F(MainWindow, AConfigurationWithoutRegionCutEndsTheStartWithTheConversionEr
   form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
   const Outcome started = form_->StartUp();
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error().message, u"'' is not a valid integer value");
+  EXPECT_EQ(started.error().message, u"'' is not a valid integer value\n(key RegionCut of section [Skin] in " +
+                                         form_->programFolder() + u"AudioConfig.cfg)");
 }
 
 TEST_F(MainWindow, OfTwoLanguagesWithOneCaptionTheFirstIsLoaded) {
@@ -269,6 +272,43 @@ TEST_F(MainWindow, ARedrawShowsNoControlOfAPageThatIsNotShown) {
     expectPageRule("profile load");
   }
   EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A configuration file that is not one ends the start with a message about
+// the file, not about the icon it failed to name.
+TEST_F(MainWindow, AGarbageConfigurationIsNamedAsSuch) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) % 251));
+  std::ofstream(dir_.path() / "program" / "AudioConfig.cfg", std::ios::binary) << garbage;
+  form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
+  const Outcome started = form_->StartUp();
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().kind, ErrorKind::kBadConfiguration);
+  EXPECT_EQ(started.error().message, u"The program configuration file " + Program("AudioConfig.cfg") +
+                                         u" gives no LanguageFolderName in section [Language]: it is damaged or not "
+                                         u"a configuration file.");
+  fs::remove(dir_.path() / "program" / "AudioConfig.cfg");
+  EXPECT_EQ(std::make_unique<TAudioMainForm>(system_, devices_.services())->StartUp().error().message,
+            u"The program configuration file " + Program("AudioConfig.cfg") + u" is missing.");
+}
+
+// A per-user folder name that leads out of %APPDATA% is refused before
+// anything is read from or written there.
+TEST_F(MainWindow, AnInstallFolderNameThatLeavesAppDataIsRefused) {
+  for (const char16_t* name : {u"..", u"..\\Elsewhere", u"a/b", u"Aurivo\\Sub", u"C:Aurivo", u"x..y"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    ASSERT_TRUE(store_->WriteString(Program("AudioConfig.cfg"), u"Install", u"InstallFolderName", name));
+    form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
+    const Outcome started = form_->StartUp();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error().kind, ErrorKind::kBadConfiguration);
+    EXPECT_EQ(started.error().message, u"InstallFolderName in section [Install] of " + Program("AudioConfig.cfg") +
+                                           u" is \"" + name +
+                                           u"\": it must be a plain folder name, without \\, /, : or \"..\".");
+    form_.reset();
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "appdata"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 2) << "program and appdata only";
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
   const Outcome outcome = LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"p.ini");
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, ErrorKind::kIntegerConversion);
-  EXPECT_EQ(outcome.error().message, u"'zz' is not a valid integer value");
+  EXPECT_EQ(outcome.error().message,
+            u"'zz' is not a valid integer value\n(key S2 of section [EQ] in " + fixture_.ProgramFolder() + u"p.ini)");
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[4], 5) << "S1 stays applied";
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[1], 2) << "S2's first bands too";
 
@@ -172,7 +173,8 @@ TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
   fixture_.WriteFile("short.ini", "[EQ]\r\nS1=7,8,9\r\n");
   const Outcome shortLoad = LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"short.ini");
   ASSERT_FALSE(shortLoad.ok()) << "the missing CurrentEffect is empty, which is not an integer";
-  EXPECT_EQ(shortLoad.error().message, u"'' is not a valid integer value");
+  EXPECT_EQ(shortLoad.error().message, u"'' is not a valid integer value\n(key CurrentEffect of section [Effect] in " +
+                                           fixture_.ProgramFolder() + u"short.ini)");
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands, (std::array<std::uint16_t, 5>{7, 8, 9, 4, 5}));
 }
 

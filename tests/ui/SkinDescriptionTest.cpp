@@ -142,7 +142,8 @@ TEST_F(SkinLoad, ABrokenSpecialKeyStopsTheLoadThere) {
     const Outcome outcome = LoadSkinDescription(*fixture_.store, file, 0, skin);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().kind, ErrorKind::kIntegerConversion);
-    EXPECT_EQ(outcome.error().message, FromUtf8(c.message));
+    // The second line names the key and the file, for the skin's author.
+    EXPECT_EQ(outcome.error().message, FromUtf8(c.message) + u"\n(key EQSlider of section [EQ] in " + file + u")");
     // Keys before the special key are read, those after it are not.
     EXPECT_EQ(skin[SkinKey::CloseImageUp].fileName, u"close.png");
     EXPECT_EQ(skin[SkinKey::EQ12000HzSliderImage].fileName, u"k.png");
