@@ -284,12 +284,12 @@ TEST_F(MainWindow, AGarbageConfigurationIsNamedAsSuch) {
   const Outcome started = form_->StartUp();
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error().kind, ErrorKind::kBadConfiguration);
-  EXPECT_EQ(started.error().message, u"The program configuration file " + Program("AudioConfig.cfg") +
+  EXPECT_EQ(started.error().message, u"The program configuration file " + form_->programFolder() + u"AudioConfig.cfg" +
                                          u" gives no LanguageFolderName in section [Language]: it is damaged or not "
                                          u"a configuration file.");
   fs::remove(dir_.path() / "program" / "AudioConfig.cfg");
   EXPECT_EQ(std::make_unique<TAudioMainForm>(system_, devices_.services())->StartUp().error().message,
-            u"The program configuration file " + Program("AudioConfig.cfg") + u" is missing.");
+            u"The program configuration file " + form_->programFolder() + u"AudioConfig.cfg" + u" is missing.");
 }
 
 // A per-user folder name that leads out of %APPDATA% is refused before
@@ -302,8 +302,8 @@ TEST_F(MainWindow, AnInstallFolderNameThatLeavesAppDataIsRefused) {
     const Outcome started = form_->StartUp();
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error().kind, ErrorKind::kBadConfiguration);
-    EXPECT_EQ(started.error().message, u"InstallFolderName in section [Install] of " + Program("AudioConfig.cfg") +
-                                           u" is \"" + name +
+    EXPECT_EQ(started.error().message, u"InstallFolderName in section [Install] of " + form_->programFolder() +
+                                           u"AudioConfig.cfg" + u" is \"" + name +
                                            u"\": it must be a plain folder name, without \\, /, : or \"..\".");
     form_.reset();
   }

@@ -25,6 +25,13 @@ bool IsOtherThanAFile(const std::u16string& path) {
   return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
+// A read-only file is never written, whatever rights the process has
+// (an administrator, or root under Wine, could write it anyway).
+bool IsReadOnly(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 }  // namespace
 
 std::u16string Win32ProfileStore::ReadString(const std::u16string& file, const std::u16string& section,
@@ -40,12 +47,12 @@ std::u16string Win32ProfileStore::ReadString(const std::u16string& file, const s
 
 bool Win32ProfileStore::WriteString(const std::u16string& file, const std::u16string& section,
                                     const std::u16string& key, const std::u16string& value) {
-  if (IsOtherThanAFile(file)) return false;
+  if (IsOtherThanAFile(file) || IsReadOnly(file)) return false;
   return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(file)) != FALSE;
 }
 
 bool Win32ProfileStore::WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) {
-  if (IsOtherThanAFile(file)) return false;
+  if (IsOtherThanAFile(file) || IsReadOnly(file)) return false;
   const std::u16string copy = file + u".saving";
   // A copy an interrupted save left behind goes first.
   SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
