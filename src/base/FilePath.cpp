@@ -1,5 +1,7 @@
 #include "base/FilePath.h"
 
+#include "base/WideText.h"
+
 namespace aurivo {
 
 std::size_t FindLastSeparator(std::u16string_view path) {
@@ -9,16 +11,41 @@ std::size_t FindLastSeparator(std::u16string_view path) {
   return std::u16string_view::npos;
 }
 
+// The conversions are done here rather than by std::filesystem, which
+// throws on text that is not well formed: a lone surrogate in a name a file
+// gave (a skin's picture name), or a POSIX file name that is not UTF-8.
 std::filesystem::path ToFsPath(std::u16string_view path) {
-  std::u16string text(path);
   if constexpr (std::filesystem::path::preferred_separator == '/') {
-    for (char16_t& c : text) {
-      if (c == u'\\') c = u'/';
+    // UTF-8, backslashes as slashes. A lone surrogate U+DC80..U+DCFF is a
+    // byte FromFsPath kept (FromUtf8KeepingBytes) and becomes that byte
+    // again; any other lone surrogate becomes U+FFFD.
+    std::string narrow;
+    narrow.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const char16_t unit = path[i];
+      const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+      if (high && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+        narrow += ToUtf8(path.substr(i, 2));
+        ++i;
+      } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+        narrow.push_back(static_cast<char>(unit - 0xDC00));
+      } else {
+        narrow += ToUtf8(std::u16string_view(unit == u'\\' ? u"/" : &path[i], 1));
+      }
     }
+    return std::filesystem::path(std::move(narrow));
+  } else {
+    return std::filesystem::path(std::wstring(path.begin(), path.end()));
   }
-  return std::filesystem::path(text);
 }
 
-std::u16string FromFsPath(const std::filesystem::path& path) { return path.u16string(); }
+std::u16string FromFsPath(const std::filesystem::path& path) {
+  const auto& native = path.native();
+  if constexpr (std::filesystem::path::preferred_separator == '/') {
+    return FromUtf8KeepingBytes(native);
+  } else {
+    return std::u16string(native.begin(), native.end());
+  }
+}
 
 }  // namespace aurivo
