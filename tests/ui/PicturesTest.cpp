@@ -116,6 +116,22 @@ TEST(Pictures, RefusesWhatIsNotAPictureOfItsExtension) {
   }
 }
 
+#ifndef _WIN32
+// stb_image offsets a null pointer on a PNG whose first image-data chunk is
+// empty (found by fuzz_pictures): the backend refuses such a file first.
+TEST(Pictures, RefusesAPngWhoseFirstImageDataIsEmpty) {
+  TempDir dir;
+  std::string png = test::ReadBytes(kPngFixture);
+  const std::size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  png.insert(idat - 4, std::string("\x00\x00\x00\x00IDAT\x35\xAF\x06\x1E", 12));  // empty, with its CRC
+  auto pictures = MakePictures();
+  Picture picture{7, 9, {1, 2, 3}};
+  EXPECT_EQ(pictures->Load(dir.Write("empty-idat.png", png), picture), kPictureInvalid);
+  EXPECT_EQ(picture.width, 7);
+}
+#endif
+
 TEST(Pictures, RefusesAHeaderThatClaimsAHugePicture) {
   TempDir dir;
   // A PNG whose header claims 60000 x 60000 pixels, with no data after it.

@@ -42,6 +42,27 @@ bool BitmapRowsFit(std::string_view bytes) {
   return offset + rowBytes * rows <= bytes.size();
 }
 
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+  return value;
+}
+
+// stb_image offsets a null pointer when a PNG's first image-data chunk is
+// empty (undefined behaviour, found by fuzzing); such a file is refused
+// before it gets there. Chunks are walked by their lengths up to the first
+// IDAT; a file that ends first is left to stb to refuse.
+bool FirstImageDataIsEmpty(std::string_view bytes) {
+  std::size_t at = 8;  // past the signature
+  while (at + 8 <= bytes.size()) {
+    const std::uint32_t length = BigEndian32(bytes, at);
+    if (bytes.substr(at + 4, 4) == "IDAT") return length == 0;
+    if (length > bytes.size()) return false;
+    at += 12 + std::size_t{length};  // length, type, data, CRC
+  }
+  return false;
+}
+
 struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
@@ -68,6 +89,7 @@ std::uint32_t StbPictures::Decode(PictureFormat format, std::string_view bytes, 
   if (bytes.size() > kMaxFileBytes) return kPictureTooLarge;
   if (!HasPictureSignature(format, bytes)) return kPictureInvalid;
   if (format == PictureFormat::kBmp && !BitmapRowsFit(bytes)) return kPictureInvalid;
+  if (format == PictureFormat::kPng && FirstImageDataIsEmpty(bytes)) return kPictureInvalid;
 
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
