@@ -117,18 +117,25 @@ TEST(Pictures, RefusesWhatIsNotAPictureOfItsExtension) {
 }
 
 #ifndef _WIN32
-// stb_image offsets a null pointer on a PNG whose first image-data chunk is
-// empty (found by fuzz_pictures): the backend refuses such a file first.
-TEST(Pictures, RefusesAPngWhoseFirstImageDataIsEmpty) {
+// PNG chunks stb_image mishandles (found by fuzz_pictures) are refused
+// first: an empty first image-data chunk (a null pointer offset) and a
+// chunk that claims more data than the file holds (a buffer grown to the
+// claimed length, 2 GiB here).
+TEST(Pictures, RefusesPngChunksTheDecoderMishandles) {
   TempDir dir;
-  std::string png = test::ReadBytes(kPngFixture);
+  const std::string png = test::ReadBytes(kPngFixture);
   const std::size_t idat = png.find("IDAT");
   ASSERT_NE(idat, std::string::npos);
-  png.insert(idat - 4, std::string("\x00\x00\x00\x00IDAT\x35\xAF\x06\x1E", 12));  // empty, with its CRC
+  std::string emptyFirst = png;
+  emptyFirst.insert(idat - 4, std::string("\x00\x00\x00\x00IDAT\x35\xAF\x06\x1E", 12));  // with its CRC
+  std::string overlong = png;
+  overlong.replace(idat - 4, 4, std::string("\x80\x00\x00\x00", 4));
   auto pictures = MakePictures();
-  Picture picture{7, 9, {1, 2, 3}};
-  EXPECT_EQ(pictures->Load(dir.Write("empty-idat.png", png), picture), kPictureInvalid);
-  EXPECT_EQ(picture.width, 7);
+  for (const std::string& bytes : {emptyFirst, overlong}) {
+    Picture picture{7, 9, {1, 2, 3}};
+    EXPECT_EQ(pictures->Load(dir.Write("chunks.png", bytes), picture), kPictureInvalid);
+    EXPECT_EQ(picture.width, 7);
+  }
 }
 #endif
 

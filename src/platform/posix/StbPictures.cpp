@@ -48,19 +48,27 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t offset) {
   return value;
 }
 
-// stb_image offsets a null pointer when a PNG's first image-data chunk is
-// empty (undefined behaviour, found by fuzzing); such a file is refused
-// before it gets there. Chunks are walked by their lengths up to the first
-// IDAT; a file that ends first is left to stb to refuse.
-bool FirstImageDataIsEmpty(std::string_view bytes) {
+// A PNG's chunks as stb_image needs them to be before it decodes: every
+// chunk's data within the file (stb would otherwise grow its buffer to the
+// length a chunk claims, up to gigabytes for a file of a few hundred bytes)
+// and a first image-data chunk that is not empty (stb would offset a null
+// pointer, undefined behaviour). Both were found by fuzzing. A file that
+// ends between chunks is left to stb to refuse.
+bool PngChunksFit(std::string_view bytes) {
   std::size_t at = 8;  // past the signature
+  bool imageDataSeen = false;
   while (at + 8 <= bytes.size()) {
     const std::uint32_t length = BigEndian32(bytes, at);
-    if (bytes.substr(at + 4, 4) == "IDAT") return length == 0;
-    if (length > bytes.size()) return false;
-    at += 12 + std::size_t{length};  // length, type, data, CRC
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (length > bytes.size() - at - 8) return false;
+    if (type == "IDAT") {
+      if (!imageDataSeen && length == 0) return false;
+      imageDataSeen = true;
+    }
+    if (type == "IEND") return true;
+    at += 8 + std::size_t{length} + 4;  // length and type, data, CRC
   }
-  return false;
+  return true;
 }
 
 struct StbFree {
@@ -89,7 +97,7 @@ std::uint32_t StbPictures::Decode(PictureFormat format, std::string_view bytes, 
   if (bytes.size() > kMaxFileBytes) return kPictureTooLarge;
   if (!HasPictureSignature(format, bytes)) return kPictureInvalid;
   if (format == PictureFormat::kBmp && !BitmapRowsFit(bytes)) return kPictureInvalid;
-  if (format == PictureFormat::kPng && FirstImageDataIsEmpty(bytes)) return kPictureInvalid;
+  if (format == PictureFormat::kPng && !PngChunksFit(bytes)) return kPictureInvalid;
 
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
