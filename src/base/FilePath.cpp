@@ -15,37 +15,38 @@ std::size_t FindLastSeparator(std::u16string_view path) {
 // throws on text that is not well formed: a lone surrogate in a name a file
 // gave (a skin's picture name), or a POSIX file name that is not UTF-8.
 std::filesystem::path ToFsPath(std::u16string_view path) {
-  if constexpr (std::filesystem::path::preferred_separator == '/') {
-    // UTF-8, backslashes as slashes. A lone surrogate U+DC80..U+DCFF is a
-    // byte FromFsPath kept (FromUtf8KeepingBytes) and becomes that byte
-    // again; any other lone surrogate becomes U+FFFD.
-    std::string narrow;
-    narrow.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      const char16_t unit = path[i];
-      const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-      if (high && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-        narrow += ToUtf8(path.substr(i, 2));
-        ++i;
-      } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-        narrow.push_back(static_cast<char>(unit - 0xDC00));
-      } else {
-        narrow += ToUtf8(std::u16string_view(unit == u'\\' ? u"/" : &path[i], 1));
-      }
+#ifdef _WIN32
+  // The system's own UTF-16, taken as it is.
+  return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+  // UTF-8, backslashes as slashes. A lone surrogate U+DC80..U+DCFF is a
+  // byte FromFsPath kept (FromUtf8KeepingBytes) and becomes that byte
+  // again; any other lone surrogate becomes U+FFFD.
+  std::string narrow;
+  narrow.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char16_t unit = path[i];
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+      narrow += ToUtf8(path.substr(i, 2));
+      ++i;
+    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      narrow.push_back(static_cast<char>(unit - 0xDC00));
+    } else {
+      narrow += ToUtf8(std::u16string_view(unit == u'\\' ? u"/" : &path[i], 1));
     }
-    return std::filesystem::path(std::move(narrow));
-  } else {
-    return std::filesystem::path(std::wstring(path.begin(), path.end()));
   }
+  return std::filesystem::path(std::move(narrow));
+#endif
 }
 
 std::u16string FromFsPath(const std::filesystem::path& path) {
   const auto& native = path.native();
-  if constexpr (std::filesystem::path::preferred_separator == '/') {
-    return FromUtf8KeepingBytes(native);
-  } else {
-    return std::u16string(native.begin(), native.end());
-  }
+#ifdef _WIN32
+  return std::u16string(native.begin(), native.end());
+#else
+  return FromUtf8KeepingBytes(native);
+#endif
 }
 
 }  // namespace aurivo
