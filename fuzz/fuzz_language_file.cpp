@@ -3,8 +3,9 @@
 // (odd: old layout), since each load reads the file once per key. Every
 // record must keep its widths. The same bytes also go to ParseLabelSpec as
 // one comma list, so long fields reach it too (the profile store cuts
-// values at 255 characters): the old layout may only move the given places
-// of a page key, left by 392 and top by 104, saturating.
+// values at 255 characters): places and sizes stay in their ranges, and
+// the old layout may only move the given places of a page key, left by
+// 392 and top by 104, held to the coordinate range.
 #include <unistd.h>
 
 #include <array>
@@ -12,13 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <string>
 
 #include "base/FilePath.h"
 #include "lang/Language.h"
 #include "platform/posix/IniProfileStore.h"
 #include "settings/ProfileValues.h"
+#include "ui/ValueRanges.h"
 
 namespace {
 
@@ -35,14 +36,18 @@ std::u16string WriteScratchLanguage(const std::uint8_t* data, std::size_t size) 
   return FromFsPath(root) + u"\\";
 }
 
-std::int32_t Shifted(std::int32_t value, int by) {
-  const long long moved = static_cast<long long>(value) + by;
-  return moved > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                          : static_cast<std::int32_t>(moved);
-}
+// A place moved by the old layout's offset, held to the coordinate range.
+std::int32_t Shifted(std::int32_t value, int by) { return ClampCoordinate(std::int64_t{value} + by); }
+
+bool Within(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
 void CheckRecord(const LABEL_TEXT_DEFINE& record) {
   if (record.text.size() > kLabelTextChars || record.fontName.size() > kLabelFontNameChars) std::abort();
+  if (!Within(record.left, kMinCoordinate, kMaxCoordinate) || !Within(record.top, kMinCoordinate, kMaxCoordinate) ||
+      !Within(record.width, kMinExtent, kMaxExtent) || !Within(record.height, kMinExtent, kMaxExtent) ||
+      !Within(record.fontSize, kMinFontPoints, kMaxFontPoints)) {
+    std::abort();
+  }
   if (record.hasFontName != (record.fontName.empty() ? 0 : 1)) std::abort();
 }
 
@@ -68,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CLanguage language;
   LoadLanguageFile(store, root, u"Fuzz", static_cast<int>(size % 2), language);
   if (language.global().fontName.size() > kLabelFontNameChars) std::abort();
+  if (!Within(language.global().fontSize, kMinFontPoints, kMaxFontPoints)) std::abort();
   for (std::size_t i = 0; i < kLabelKeyCount; ++i) CheckRecord(language[static_cast<LabelKey>(i)]);
 
   // The whole input as one value, of a key of page 0 and of a page key.

@@ -3,31 +3,35 @@
 // (odd: old layout), since each load reads the file once per key. Every
 // entry must keep its widths. The same bytes also go to ParsePictureValue
 // as one comma list, so long items reach it too (the profile store cuts
-// values at 255 characters): the old layout may only move the given places
-// of a page section, left by 392 and top by 104, saturating.
+// values at 255 characters): places and sizes stay in their ranges, and
+// the old layout may only move the given places of a page section, left by
+// 392 and top by 104, held to the coordinate range.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 #include "FuzzFile.h"
 #include "platform/posix/IniProfileStore.h"
 #include "settings/ProfileValues.h"
 #include "skin/SkinDescription.h"
+#include "ui/ValueRanges.h"
 
 namespace {
 
 using namespace aurivo;
 
-std::int32_t Shifted(std::int32_t value, int by) {
-  const long long moved = static_cast<long long>(value) + by;
-  return moved > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                          : static_cast<std::int32_t>(moved);
-}
+// A place moved by the old layout's offset, held to the coordinate range.
+std::int32_t Shifted(std::int32_t value, int by) { return ClampCoordinate(std::int64_t{value} + by); }
+
+bool Within(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
 void CheckEntry(const SkinPictureEntry& entry) {
   if (entry.fileName.size() > kSkinFileNameChars) std::abort();
+  if (!Within(entry.left, kMinCoordinate, kMaxCoordinate) || !Within(entry.top, kMinCoordinate, kMaxCoordinate) ||
+      !Within(entry.width, kMinExtent, kMaxExtent) || !Within(entry.height, kMinExtent, kMaxExtent)) {
+    std::abort();
+  }
   for (std::uint8_t given : {entry.hasLeft, entry.hasTop, entry.hasWidth, entry.hasHeight}) {
     if (given > 1) std::abort();
   }
@@ -54,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SkinDescription skin;
   (void)LoadSkinDescription(store, path, static_cast<int>(size % 2), skin);
   for (const SkinPictureEntry& entry : skin.entries) CheckEntry(entry);
+  const SkinGeometry& g = skin.geometry;
+  for (std::int32_t place : {g.EqTrackTop, g.MicTrackTop, g.VirtualCenterX, g.VirtualCenterY}) {
+    if (!Within(place, kMinCoordinate, kMaxCoordinate)) std::abort();
+  }
+  for (std::int32_t extent :
+       {g.EqTrackLength, g.EqTrackLength3D, g.MicTrackLength, g.MicProgressLength, g.VirtualRadius}) {
+    if (!Within(extent, kMinExtent, kMaxExtent)) std::abort();
+  }
 
   // The whole input as one value, in a page section and in section Main.
   std::u16string text;

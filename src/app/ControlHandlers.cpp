@@ -12,6 +12,7 @@
 #include "sound/MicPage.h"
 #include "sound/Profiles.h"
 #include "sound/VirtualSpeakers.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -89,6 +90,12 @@ PressTarget TargetOf(SkinnedWindow& window, const Control& control) {
   if (tag == kMicSliderTag) return PressTarget::kMicKnob;
   if (tag == kMicSliderTag + kTrackTagOffset) return PressTarget::kMicTrack;
   return PressTarget::kFree;
+}
+
+// A knob place held to the band sliders' track, computed in 64 bits.
+int OnEqTrack(std::int64_t top, const SkinGeometry& geometry) {
+  const std::int64_t bottom = std::int64_t{geometry.EqTrackTop} + std::max(0, geometry.EqTrackLength);
+  return ClampCoordinate(std::clamp<std::int64_t>(top, geometry.EqTrackTop, bottom));
 }
 
 // The 3D sliders' fixed track.
@@ -200,7 +207,12 @@ Outcome TAudioMainForm::OnImageMouseUp(Control& sender) {
       return applied;
     }
     SoundContext sound = Sound();
-    if (tag == kSaveProfileTag) SaveProfileWithDialog(sound, Files());
+    if (tag == kSaveProfileTag) {
+      if (Outcome saved = SaveProfileWithDialog(sound, Files()); !saved.ok()) {
+        SetLabelColor(window_, tag, false);
+        return saved;
+      }
+    }
     if (tag == kLoadProfileTag) {
       if (Outcome loaded = LoadProfileWithDialog(sound, Files()); !loaded.ok()) {
         SetLabelColor(window_, tag, false);
@@ -327,9 +339,7 @@ void TAudioMainForm::PointerPress() {
     case PressTarget::kBandKnob: startDrag(kDragEqBand); return;
     case PressTarget::kBandTrack: {
       if (partner == nullptr) return;
-      const int top = std::clamp(client.y - partner->Height / 2, geometry.EqTrackTop,
-                                 geometry.EqTrackTop + std::max(0, geometry.EqTrackLength));
-      partner->Top = top;
+      partner->Top = OnEqTrack(std::int64_t{client.y} - partner->Height / 2, geometry);
       BandSequence(partner->Tag);
       return;
     }
@@ -351,13 +361,13 @@ void TAudioMainForm::PointerMove() {
   const ScreenPoint cursor = system_.host.CursorPos();
   const int dx = cursor.x - drag_.DragStartCursor.x;
   const int dy = cursor.y - drag_.DragStartCursor.y;
-  const int top = drag_.DragStartTop + dy;
+  const int top = SaturateToInt(std::int64_t{drag_.DragStartTop} + dy);
   Control& control = *drag_.DragControl;
   const SkinGeometry& geometry = window_.skin.geometry;
   SoundContext sound = Sound();
   switch (drag_.DragKind) {
     case kDragEqBand:
-      control.Top = std::clamp(top, geometry.EqTrackTop, geometry.EqTrackTop + std::max(0, geometry.EqTrackLength));
+      control.Top = OnEqTrack(top, geometry);
       BandSequence(control.Tag);
       return;
     case kDrag3D:

@@ -40,6 +40,11 @@ Outcome TAudioMainForm::StartUp() {
   microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;
   FillApplicationFolders(store, folders, kConfigFileName, exePath, applicationFolders_);
+  const std::u16string configPath = applicationFolders_.ExeFolder + kConfigFileName;
+  if (std::u16string problem = ConfigurationProblem(applicationFolders_, configPath, folders.FileExists(configPath));
+      !problem.empty()) {
+    return PlatformError{ErrorKind::kBadConfiguration, std::move(problem)};
+  }
   window_.SkinFolderName = applicationFolders_.SkinFolderName;
   window_.LanguageFolderName = applicationFolders_.LanguageFolderName;
 
@@ -85,7 +90,8 @@ Outcome TAudioMainForm::StartUp() {
 
   int regionCut = 0;
   if (!ReadConfigIntStrict(store, programConfig, kRegionCutKey, regionCut)) {
-    return IntegerConversionError(ReadConfigText(store, programConfig, kRegionCutKey));
+    return IntegerConversionError(ReadConfigText(store, programConfig, kRegionCutKey), programConfig,
+                                  kRegionCutKey.section, kRegionCutKey.key);
   }
   if (regionCut != 0) {
     if (Outcome region = ApplyWindowRegion(window_, RegionFilePath(window_)); !region.ok()) return region;
@@ -220,7 +226,9 @@ void TAudioMainForm::OnDeviceRemoval(const DeviceBroadcast& broadcast) {
 
 void TAudioMainForm::ShutDown() {
   SoundContext sound = Sound();
-  SaveLastProfile(sound, Files());
+  // A profile that cannot be written keeps the old one; nothing holds the
+  // exit up for it.
+  (void)SaveLastProfile(sound, Files());
   ShutDownCodec();
 }
 
@@ -237,12 +245,16 @@ void TAudioMainForm::ShutDownCodec() {
   ApplyEq3DFlag(sound, 0);
   Apply3DEnable(sound, 0);
   std::unique_ptr<HidDevice> codec = OpenHidDevice(devices_.hid, device_.vendorId, device_.productId);
-  if (!codec) return;
-  WriteCodecRegister(*codec, kDspControl, 0x00);
+  // A device that is gone gets nothing more. One still present whose
+  // interface did not open this once still has its driver switched off.
+  if (!codec && !device_.presence) return;
+  // A handle whose write failed gets nothing more, not even the idle
+  // report: it is closed at once.
+  if (codec && WriteCodecRegister(*codec, kDspControl, 0x00) != 0) codec.reset();
   driver_.SendRoomEffect(0);
   settings_.VirtualEnabled = 0;
   ResetSpeakerLayout(sound);
-  SendIdleReport(*codec);
+  if (codec) SendIdleReport(*codec);
   codec.reset();
   device_.presence.reset();
 }

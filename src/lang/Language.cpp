@@ -1,10 +1,10 @@
 #include "lang/Language.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "settings/AppConfig.h"
 #include "settings/ProfileValues.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -89,33 +89,33 @@ void ParseLabelSpec(LABEL_TEXT_DEFINE& record, std::span<const std::u16string> f
                     int defaultPage, int oldVersion) {
   count = std::min({count, fields.size(), kLabelFields});
   record.page = defaultPage;
-  auto number = [&](std::size_t index, std::int32_t& field, std::uint8_t* given) {
+  // Colours and the page are taken as they are; sizes and places are held
+  // to their ranges (ui/ValueRanges.h).
+  auto asIs = [](std::int64_t value) { return static_cast<std::int32_t>(value); };
+  auto number = [&](std::size_t index, std::int32_t& field, std::uint8_t* given, auto inRange) {
     if (index >= count || fields[index].empty()) return false;
     std::int32_t value = 0;
     if (!LanguageInteger(fields[index], value)) return false;
-    field = value;
+    field = inRange(value);
     if (given != nullptr) *given = 1;
     return true;
   };
   const bool offset = oldVersion != 0 && defaultPage != 0;
-  auto shifted = [](std::int32_t value, int by) {
-    const long long moved = static_cast<long long>(value) + by;
-    return static_cast<std::int32_t>(std::min<long long>(moved, std::numeric_limits<std::int32_t>::max()));
-  };
+  auto shifted = [](std::int32_t value, int by) { return ClampCoordinate(std::int64_t{value} + by); };
 
   if (count >= 1) record.text = KeepWidth(fields[0], kLabelTextChars);
-  number(1, record.colorUp, &record.hasColorUp);
-  number(2, record.colorDown, &record.hasColorDown);
+  number(1, record.colorUp, &record.hasColorUp, asIs);
+  number(2, record.colorDown, &record.hasColorDown, asIs);
   if (count >= 4 && !fields[3].empty()) {
     record.fontName = KeepWidth(fields[3], kLabelFontNameChars);
     record.hasFontName = 1;
   }
-  number(4, record.fontSize, &record.hasFontSize);
-  if (number(5, record.left, &record.hasLeft) && offset) record.left = shifted(record.left, 392);
-  if (number(6, record.top, &record.hasTop) && offset) record.top = shifted(record.top, 104);
-  number(7, record.width, &record.hasWidth);
-  number(8, record.height, &record.hasHeight);
-  number(9, record.page, nullptr);
+  number(4, record.fontSize, &record.hasFontSize, ClampFontPoints);
+  if (number(5, record.left, &record.hasLeft, ClampCoordinate) && offset) record.left = shifted(record.left, 392);
+  if (number(6, record.top, &record.hasTop, ClampCoordinate) && offset) record.top = shifted(record.top, 104);
+  number(7, record.width, &record.hasWidth, ClampExtent);
+  number(8, record.height, &record.hasHeight, ClampExtent);
+  number(9, record.page, nullptr, asIs);
 }
 
 std::u16string LanguageRootFolder(const std::u16string& programFolder, const std::u16string& languageFolderName) {
@@ -130,7 +130,7 @@ void LoadLanguageFile(ProfileStore& store, const std::u16string& languageRoot, c
   global.colorUp = GlobalNumber(store, file, u"ColorUp");
   global.colorDown = GlobalNumber(store, file, u"ColorDown");
   global.fontName = KeepWidth(ReadProfileValue(store, file, u"GlobalFont", u"Font"), kLabelFontNameChars);
-  global.fontSize = GlobalNumber(store, file, u"FontSize");
+  global.fontSize = ClampFontPoints(GlobalNumber(store, file, u"FontSize"));
   for (std::size_t i = 0; i < kLabelKeyCount; ++i) {
     const LabelKeyInfo& info = kLabelKeys[i];
     std::array<std::u16string, kLabelFields> fields;

@@ -139,9 +139,10 @@ class CLanguage {
 // Fills record from the fields of one value: text, colorUp, colorDown,
 // fontName, fontSize, left, top, width, height, page. Fields after count
 // and after the tenth are not read; an empty field, or a number that
-// breaks the integer rules, is not given. With the old-layout flag set, a
-// key whose default page is not 0 moves a given left by 392 and a given
-// top by 104.
+// breaks the integer rules, is not given. The font size, places and sizes
+// are held to their ranges (ui/ValueRanges.h). With the old-layout flag
+// set, a key whose default page is not 0 moves a given left by 392 and a
+// given top by 104.
 void ParseLabelSpec(LABEL_TEXT_DEFINE& record, std::span<const std::u16string> fields, std::size_t count,
                     int defaultPage, int oldVersion);
 

@@ -59,6 +59,31 @@ std::array<const std::u16string*, APPLICATION_FOLDER_PATH::kFieldCount> APPLICAT
           &UninstallFileName};
 }
 
+std::u16string ConfigurationProblem(const APPLICATION_FOLDER_PATH& record, const std::u16string& configPath,
+                                    bool configExists) {
+  if (!configExists) return u"The program configuration file " + configPath + u" is missing.";
+  struct Required {
+    const std::u16string& value;
+    const char16_t* section;
+    const char16_t* key;
+  };
+  const Required required[] = {{record.LanguageFolderName, u"Language", u"LanguageFolderName"},
+                               {record.SkinFolderName, u"Skin", u"SkinFolderName"},
+                               {record.InstallIconFileName, u"Install", u"InstallIconFileName"}};
+  for (const Required& r : required) {
+    if (r.value.empty()) {
+      return u"The program configuration file " + configPath + u" gives no " + r.key + u" in section [" + r.section +
+             u"]: it is damaged or not a configuration file.";
+    }
+  }
+  const std::u16string& name = record.InstallFolderName;
+  if (name.find_first_of(u"\\/:") != std::u16string::npos || name.find(u"..") != std::u16string::npos) {
+    return u"InstallFolderName in section [Install] of " + configPath + u" is \"" + name +
+           u"\": it must be a plain folder name, without \\, /, : or \"..\".";
+  }
+  return {};
+}
+
 void ReadFolderKey(ProfileStore& store, const std::u16string& file, const std::u16string& section,
                    const std::u16string& key, std::u16string& field) {
   std::u16string value = store.ReadString(file, section, key, u"", kFolderKeyBufferChars);

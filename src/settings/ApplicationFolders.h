@@ -50,6 +50,15 @@ extern const std::array<const char*, APPLICATION_FOLDER_PATH::kFieldCount> kAppl
 void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u16string& configFileName,
                             const std::u16string& exePath, APPLICATION_FOLDER_PATH& record);
 
+// What keeps the program from starting with this configuration, "" when
+// nothing: a configuration file that is missing, or that gives no skin
+// folder, language folder or icon (a damaged file, or not a configuration
+// at all), or an InstallFolderName that is not a plain folder name (a path
+// separator, a drive or "..", which would put the user's files outside
+// %APPDATA%). configExists tells whether the file is there.
+std::u16string ConfigurationProblem(const APPLICATION_FOLDER_PATH& record, const std::u16string& configPath,
+                                    bool configExists);
+
 // Reads one configuration value (cut to 1023 characters) into field when
 // it is non-empty; leaves field unchanged otherwise.
 void ReadFolderKey(ProfileStore& store, const std::u16string& file, const std::u16string& section,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/FilePath.h"
+#include "base/RegularFile.h"
 
 namespace aurivo {
 
@@ -110,30 +111,18 @@ void CIniMgr::Clear() {
 
 std::uint32_t CIniMgr::LoadFile(const std::u16string& path) {
   filePath_ = path;
-  // A folder cannot be opened as a file (some systems would open it anyway
-  // and report a nonsense length).
-  std::error_code error;
-  if (std::filesystem::is_directory(ToFsPath(path), error)) return kIniCannotOpen;
-  std::ifstream file(ToFsPath(path), std::ios::binary);
-  if (!file.is_open()) return kIniCannotOpen;
-  file.seekg(0, std::ios::end);
-  const std::streamoff length = file.tellg();
-  if (!file || length < 0) return kIniLengthUnknown;
-  file.seekg(0, std::ios::beg);
-
-  std::vector<std::uint8_t> buffer;
-  try {
-    buffer.resize(static_cast<std::size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return kIniNoMemory;
-  } catch (const std::length_error&) {
-    return kIniNoMemory;
+  // Only a regular file is opened: a FIFO would wait for a writer for
+  // ever, a device would never end.
+  std::string bytes;
+  switch (ReadRegularFile(path, kIniMaxFileBytes, bytes)) {
+    case FileRead::kRead: break;
+    case FileRead::kNotRegular: return kIniNotRegularFile;
+    case FileRead::kTooLarge: return kIniNoMemory;
+    case FileRead::kMissing:
+    case FileRead::kFailed: return kIniCannotOpen;
   }
-  if (length > 0) {
-    file.read(reinterpret_cast<char*>(buffer.data()), length);
-    if (file.bad() || file.gcount() != length) return kIniReadFailed;
-  }
-  file.close();
+  std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
+  bytes.clear();
 
   Clear();
   const DetectedEncoding detected = DetectEncoding(buffer.data(), buffer.size());

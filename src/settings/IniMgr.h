@@ -33,7 +33,11 @@ enum IniLoadResult : std::uint32_t {
   kIniReadFailed = 4,
   kIniCannotDecode = 5,
   kIniSectionNotAllocated = 6,
+  kIniNotRegularFile = 7,  // a folder, a FIFO, a device: never opened
 };
+
+// The largest file LoadFile reads; a configuration is a few kilobytes.
+inline constexpr std::uintmax_t kIniMaxFileBytes = std::uintmax_t{64} << 20;
 
 // One key/value entry: both exactly as they stand around the first '='.
 struct VALUE_NAME_DEFINE {

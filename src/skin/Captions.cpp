@@ -5,6 +5,7 @@
 
 #include "base/WideText.h"
 #include "skin/SkinApplication.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -149,15 +150,20 @@ void ChainPageTabs(SkinnedWindow& window) {
   Control& mic = window[MainControl::PageMicLabel];
   Control& bevel4 = window[MainControl::Bevel4];
   Control& virtual7p1 = window[MainControl::PageVirtual7p1Label];
-  bevel2.Left = eq.Left + eq.Width;
+  // Each place is held to the coordinate range, so the chain cannot run
+  // past it however wide a tab's text is.
+  auto after = [](const Control& before, int gap) {
+    return ClampCoordinate(std::int64_t{before.Left} + before.Width + gap);
+  };
+  bevel2.Left = after(eq, 0);
   bevel2.Top = eq.Top;
-  effect.Left = bevel2.Left + bevel2.Width + 5;
-  bevel3.Left = effect.Left + effect.Width;
+  effect.Left = after(bevel2, 5);
+  bevel3.Left = after(effect, 0);
   bevel3.Top = bevel2.Top;
-  mic.Left = bevel3.Left + bevel3.Width + 5;
-  bevel4.Left = mic.Left + mic.Width;
+  mic.Left = after(bevel3, 5);
+  bevel4.Left = after(mic, 0);
   bevel4.Top = bevel2.Top;
-  virtual7p1.Left = bevel4.Left + bevel4.Width + 5;
+  virtual7p1.Left = after(bevel4, 5);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/WideText.h"
+#include "skin/SkinApplication.h"
 
 namespace aurivo {
 
@@ -92,7 +93,10 @@ Outcome ApplyPictureEntry(SkinnedWindow& window, const SkinPictureEntry& entry, 
   if (!IsGivenName(entry.fileName)) {
     image.Visible = false;
   } else {
-    image.Visible = true;
+    // A redraw (a skin switch, a profile load, a button's state) never
+    // shows a picture of a page that is not shown.
+    const bool onShownPage = entry.page == 0 || entry.page == window.currentPage;
+    image.Visible = onShownPage || !FollowsPageSwitching(window, image);
     if (Outcome loaded = LoadPictureInto(window, window.CurrentSkinFolder() + entry.fileName, image); !loaded.ok()) {
       return loaded;
     }

@@ -9,8 +9,9 @@
 namespace aurivo {
 
 // Puts one skin entry on one picture: an entry without a file name (or
-// named "(null)") hides the control, otherwise it is shown with the file
-// of the current skin folder; a given left or top moves it; a given width
+// named "(null)") hides the control, otherwise it takes the file of the
+// current skin folder and is shown, unless page switching hides it (its
+// page is neither 0 nor the current page); a given left or top moves it; a given width
 // or height sizes it (the picture stretched); with neither, it takes the
 // picture's natural size. Place and size apply with or without a picture.
 Outcome ApplyPictureEntry(SkinnedWindow& window, const SkinPictureEntry& entry, Control& image);

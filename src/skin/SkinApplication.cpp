@@ -1,10 +1,9 @@
 #include "skin/SkinApplication.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "base/FilePath.h"
+#include "base/RegularFile.h"
 #include "settings/AppConfig.h"
 #include "settings/ProfileValues.h"
 #include "skin/PictureButtons.h"
@@ -208,6 +207,13 @@ std::vector<ChosenPicture> ChoosePictureEntries(const SkinDescription& skin, con
   return chosen;
 }
 
+bool FollowsPageSwitching(const SkinnedWindow& window, const Control& image) {
+  for (const SkinnedControl& row : kSkinnedControls) {
+    if (&At(window.form, row.control) == &image) return !row.threeDPage;
+  }
+  return false;
+}
+
 Outcome ApplySkin(SkinnedWindow& window, const ShownSettings& settings) {
   // The level bar starts empty, whatever width the skin gives it.
   SkinPictureEntry& progress = window.skin[SkinKey::MicProgressImage];
@@ -258,18 +264,17 @@ std::optional<std::vector<RegionRect>> ParseRegionData(std::string_view bytes) {
 }
 
 Outcome ApplyWindowRegion(SkinnedWindow& window, const std::u16string& path) {
-  std::error_code error;
-  const auto fsPath = ToFsPath(path);
-  std::ifstream in(fsPath, std::ios::binary);
-  if (!in || std::filesystem::is_directory(fsPath, error)) {
+  std::string bytes;
+  const FileRead read = ReadRegularFile(path, kMaxRegionFileBytes, bytes);
+  if (read == FileRead::kNotRegular) {
+    return PlatformError{ErrorKind::kFileOpen, u"Cannot open file \"" + path + u"\": it is not a regular file"};
+  }
+  if (read == FileRead::kMissing || read == FileRead::kFailed) {
     return PlatformError{ErrorKind::kFileOpen, u"Cannot open file \"" + path + u"\""};
   }
-  const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
+  // A file too large to be an outline leaves the window rectangular.
   std::optional<std::vector<RegionRect>> rects;
-  if (!error && size <= kMaxRegionFileBytes) {
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    rects = ParseRegionData(bytes);
-  }
+  if (read == FileRead::kRead) rects = ParseRegionData(bytes);
   window.host.SetWindowRegion(rects ? *rects : std::vector<RegionRect>());
 
   const Control& background = window[MainControl::MainFormImage];

@@ -29,6 +29,10 @@ struct ChosenPicture {
 // illustration, the Indep pictures for the 3D coupling modes.
 std::vector<ChosenPicture> ChoosePictureEntries(const SkinDescription& skin, const ShownSettings& settings);
 
+// True for the picture controls that page switching shows and hides:
+// every skinned picture of the main window but the 3D page's.
+bool FollowsPageSwitching(const SkinnedWindow& window, const Control& image);
+
 // Puts every chosen entry on its control (see ApplyPictureEntry), with the
 // level bar's stored entry forced to width 0 so the meter starts empty,
 // and the 3D coupling-mode pictures showing their present modes (Dep and

@@ -1,9 +1,9 @@
 #include "skin/SkinDescription.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "settings/ProfileValues.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -183,21 +183,25 @@ int SectionPage(std::u16string_view section) {
 constexpr int kOldLayoutLeft = 392;
 constexpr int kOldLayoutTop = 104;
 
-// value moved by the non-negative offset by; a value near the 32-bit limit
-// holds at the limit instead of overflowing.
-std::int32_t ShiftSaturating(std::int32_t value, int by) {
-  const long long moved = static_cast<long long>(value) + by;
-  return static_cast<std::int32_t>(std::min<long long>(moved, std::numeric_limits<std::int32_t>::max()));
-}
+// A place moved by the old layout's offset, held to the coordinate range.
+std::int32_t Place(std::int32_t value, int by) { return ClampCoordinate(std::int64_t{value} + by); }
 
 // One item of a special key, converted strictly: blanks may lead, then an
 // optional sign and decimal digits, nothing else. A missing item is empty
 // and fails like any other non-number.
-Outcome StrictItem(std::span<const std::u16string> items, std::size_t count, std::size_t index, int& value) {
+// The error names the file and the key.
+struct KeyPlace {
+  const std::u16string& file;
+  const char16_t* section;
+  const char16_t* key;
+};
+
+Outcome StrictItem(std::span<const std::u16string> items, std::size_t count, std::size_t index, int& value,
+                   const KeyPlace& place) {
   const std::u16string text = index < count && index < items.size() ? items[index] : std::u16string();
   std::u16string_view digits = text;
   while (!digits.empty() && digits.front() == u' ') digits.remove_prefix(1);
-  if (!StrictDecimal(digits, value)) return IntegerConversionError(text);
+  if (!StrictDecimal(digits, value)) return IntegerConversionError(text, place.file, place.section, place.key);
   return {};
 }
 
@@ -228,20 +232,20 @@ void ParsePictureValue(SkinPictureEntry& entry, std::span<const std::u16string> 
   count = std::min(count, items.size());
   entry.page = sectionPage;
   if (count >= 1) entry.fileName = KeepWidth(items[0], kSkinFileNameChars);
-  auto number = [&](std::size_t index, std::int32_t& field, std::uint8_t& given) {
+  auto number = [&](std::size_t index, std::int32_t& field, std::uint8_t& given, auto inRange) {
     if (index < count && !items[index].empty()) {
-      field = CLibraryDecimal(items[index]);
+      field = inRange(CLibraryDecimal(items[index]));
       given = 1;
     }
   };
-  number(1, entry.left, entry.hasLeft);
-  number(2, entry.top, entry.hasTop);
-  number(3, entry.width, entry.hasWidth);
-  number(4, entry.height, entry.hasHeight);
+  number(1, entry.left, entry.hasLeft, ClampCoordinate);
+  number(2, entry.top, entry.hasTop, ClampCoordinate);
+  number(3, entry.width, entry.hasWidth, ClampExtent);
+  number(4, entry.height, entry.hasHeight, ClampExtent);
   if (count >= 6 && !items[5].empty()) entry.page = CLibraryDecimal(items[5]);
   if (oldVersion != 0 && sectionPage != 0) {
-    if (entry.hasLeft) entry.left = ShiftSaturating(entry.left, kOldLayoutLeft);
-    if (entry.hasTop) entry.top = ShiftSaturating(entry.top, kOldLayoutTop);
+    if (entry.hasLeft) entry.left = Place(entry.left, kOldLayoutLeft);
+    if (entry.hasTop) entry.top = Place(entry.top, kOldLayoutTop);
   }
 }
 
@@ -259,6 +263,7 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
     int a = 0;
     int b = 0;
     int c = 0;
+    const KeyPlace place{file, row.section, row.key};
     switch (row.special) {
       case Special::kNone:
         ParsePictureValue(skin[row.picture], items, count, SectionPage(row.section), oldVersion);
@@ -268,30 +273,30 @@ Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int
       case Special::kMicPanel:
       case Special::kVirtualPanel: break;
       case Special::kEQSlider:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.EqTrackTop = ShiftSaturating(a, oldTop);
-        if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
-        geometry.EqTrackLength = b;
-        geometry.EqTrackLength3D = b;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
+        geometry.EqTrackTop = Place(a, oldTop);
+        if (Outcome o = StrictItem(items, count, 1, b, place); !o.ok()) return o;
+        geometry.EqTrackLength = ClampExtent(b);
+        geometry.EqTrackLength3D = geometry.EqTrackLength;
         break;
       case Special::kMicSlider:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.MicTrackTop = ShiftSaturating(a, oldTop);
-        if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
-        geometry.MicTrackLength = b;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
+        geometry.MicTrackTop = Place(a, oldTop);
+        if (Outcome o = StrictItem(items, count, 1, b, place); !o.ok()) return o;
+        geometry.MicTrackLength = ClampExtent(b);
         break;
       case Special::kMicProgressLength:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.MicProgressLength = a;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
+        geometry.MicProgressLength = ClampExtent(a);
         break;
       case Special::kVirtualCenter:
-        if (Outcome o = StrictItem(items, count, 0, a); !o.ok()) return o;
-        geometry.VirtualCenterX = ShiftSaturating(a, oldLeft);
-        if (Outcome o = StrictItem(items, count, 1, b); !o.ok()) return o;
-        geometry.VirtualCenterY = ShiftSaturating(b, oldTop);
-        if (Outcome o = StrictItem(items, count, 2, c); !o.ok()) return o;
+        if (Outcome o = StrictItem(items, count, 0, a, place); !o.ok()) return o;
+        geometry.VirtualCenterX = Place(a, oldLeft);
+        if (Outcome o = StrictItem(items, count, 1, b, place); !o.ok()) return o;
+        geometry.VirtualCenterY = Place(b, oldTop);
+        if (Outcome o = StrictItem(items, count, 2, c, place); !o.ok()) return o;
         geometry.PreviousVirtualRadius = geometry.VirtualRadius;
-        geometry.VirtualRadius = c;
+        geometry.VirtualRadius = ClampExtent(c);
         break;
     }
   }

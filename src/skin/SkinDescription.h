@@ -204,10 +204,11 @@ const SkinKeyInfo& InfoOf(SkinKey key);
 
 // Fills entry from the items of one value: file name, left, top, width,
 // height, page. Numbers are read the C library's way (leading blanks and a
-// sign, then digits up to the first other character; no digit is 0); an
-// empty or missing item leaves its field unset. With the old-layout flag
-// set, a section other than page 0 moves a given left by 392 and a given
-// top by 104.
+// sign, then digits up to the first other character; no digit is 0) and
+// held to the coordinate and extent ranges (ui/ValueRanges.h); an empty or
+// missing item leaves its field unset. With the old-layout flag set, a
+// section other than page 0 moves a given left by 392 and a given top by
+// 104.
 void ParsePictureValue(SkinPictureEntry& entry, std::span<const std::u16string> items, std::size_t count,
                        int sectionPage, int oldVersion);
 
@@ -215,7 +216,8 @@ void ParsePictureValue(SkinPictureEntry& entry, std::span<const std::u16string> 
 // then every key is read in order. A missing file, section or picture key
 // leaves entries empty. A special key that is missing, short of items or
 // not decimal ends the load with the integer conversion error; the keys
-// before it stay read.
+// before it stay read. Track tops and the circle's centre are held to the
+// coordinate range, lengths and the radius to the extent range.
 Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int oldVersion, SkinDescription& skin);
 
 // The skin root folder: programFolder + skinFolderName + "\".

@@ -4,6 +4,8 @@
 // one and hands it, with the settings to show, to those operations.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,19 @@ struct ShownSettings {
   int DeviceActive = 0;
 };
 
+// The pictures of the skin in use: each file is decoded once and shared by
+// every control that shows it. Their pixels together stay within budget,
+// which is generous for any real skin (a few large backgrounds) and keeps
+// a hostile one from making the program hold gigabytes.
+inline constexpr std::int64_t kSkinPixelBudget = std::int64_t{1} << 26;  // 256 MiB of RGBA
+
+struct SkinPictures {
+  std::u16string folder;  // the skin folder the pictures belong to
+  std::map<std::u16string, std::shared_ptr<const Picture>> byPath;
+  std::int64_t pixels = 0;
+  std::int64_t budget = kSkinPixelBudget;
+};
+
 struct SkinnedWindow {
   SkinnedWindow(ProfileStore& profileStore, Folders& folderService, Pictures& pictureService, WindowHost& windowHost)
       : store(profileStore), folders(folderService), pictures(pictureService), host(windowHost) {}
@@ -58,6 +73,7 @@ struct SkinnedWindow {
   Form form = BuildMainForm();
   Form aboutForm = BuildAboutForm();
   SkinDescription skin;
+  SkinPictures skinPictures;
   CLanguage MultiLanguage;
   std::vector<MenuItem> skinMenu;
   int SkinCount = 0;
@@ -75,8 +91,10 @@ struct SkinnedWindow {
   Control& operator[](MainControl id) { return At(form, id); }
 };
 
-// Loads the picture at path into image (see SetPicture); a picture that
-// cannot be loaded is the picture error, and image is unchanged.
+// Loads the picture at path into image (see SetPicture), decoding the file
+// only when the current skin has not decoded it yet; a picture that cannot
+// be loaded, or that would take the skin's pictures past their budget, is
+// the picture error, and image is unchanged.
 Outcome LoadPictureInto(SkinnedWindow& window, const std::u16string& path, Control& image);
 
 }  // namespace aurivo

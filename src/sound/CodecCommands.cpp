@@ -7,6 +7,7 @@
 #include "device/HidChannel.h"
 #include "skin/PictureButtons.h"
 #include "ui/Form.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -62,26 +63,32 @@ std::u16string LowerHex(unsigned value) {
 
 }  // namespace
 
+// The conversions below compute in 64 bits: a skin's geometry is held to
+// 16-bit ranges when it is read, but a place or length from anywhere
+// else must not overflow them either. A knob's place is a coordinate.
+
 std::uint16_t SliderToBandCode(int top, int trackTop, int trackLength) {
   if (trackLength == 0) return kDefaultBandCode;
-  const std::int32_t p = ((top - trackTop) * 2048) / trackLength;
+  const std::int64_t p = ((std::int64_t{top} - trackTop) * 2048) / trackLength;
   const auto b = static_cast<std::uint16_t>(2048 - p);
   if (b <= 1024) return b;
   return static_cast<std::uint16_t>(3 * b - 2049);
 }
 
 int BandCodeToSlider(std::uint16_t code, int trackTop, int trackLength) {
-  const std::int32_t d = code <= 1024 ? code : (code - 1023) / 3 + 1024;
-  const std::int32_t offset = trackLength - (d * trackLength) / 2048;
-  return trackTop + offset;
+  const std::int64_t d = code <= 1024 ? code : (code - 1023) / 3 + 1024;
+  const std::int64_t offset = trackLength - (d * trackLength) / 2048;
+  return ClampCoordinate(trackTop + offset);
 }
 
 std::uint8_t SliderTo3DValue(int top, int trackLength) {
   if (trackLength == 0) return 15;
-  return static_cast<std::uint8_t>(15 - ((top - k3DTrackTop) * 15) / trackLength);
+  return static_cast<std::uint8_t>(15 - ((std::int64_t{top} - k3DTrackTop) * 15) / trackLength);
 }
 
-int D3ValueToSlider(int value, int trackLength) { return trackLength - (value * trackLength) / 15 + k3DTrackTop; }
+int D3ValueToSlider(int value, int trackLength) {
+  return ClampCoordinate(trackLength - (std::int64_t{value} * trackLength) / 15 + k3DTrackTop);
+}
 
 std::uint32_t WriteEqBlock(HidDevice& device, const EqPresetRecord& record) {
   for (int band = 0; band < 4; ++band) {
@@ -215,9 +222,12 @@ Outcome ResetEq(SoundContext& context) {
   if (Outcome shown = ShowPreset(context, slot); !shown.ok()) return shown;
   std::unique_ptr<HidDevice> device = OpenCodec(context.hid, context.device);
   if (!device) return {};
+  // The sequence stops at its first failure.
   if (Synchronised(context)) {
-    for (int tag = kFirstBandTag; tag < kFirstBandTag + kBandCount; ++tag) ApplyEqBand(context, tag);
-    WriteEqBlock(*device, settings.EqRecord);
+    for (int tag = kFirstBandTag; tag < kFirstBandTag + kBandCount; ++tag) {
+      if (ApplyEqBand(context, tag) != kCommandDone) return {};
+    }
+    if (WriteEqBlock(*device, settings.EqRecord) != kCommandDone) return {};
   }
   ApplyEq3DFlag(context, settings.D3Enabled);
   return {};

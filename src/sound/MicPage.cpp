@@ -4,6 +4,7 @@
 #include <string>
 
 #include "skin/PictureButtons.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -23,28 +24,34 @@ std::u16string Decimal(std::uint32_t value) {
 
 }  // namespace
 
+// In 64 bits, so no track a file or a drag can give overflows them.
 int MicPercentToSlider(std::uint32_t percent, int trackTop, int trackLength) {
-  return trackLength + trackTop - static_cast<int>(percent) * trackLength / 100;
+  return ClampCoordinate(std::int64_t{trackLength} + trackTop - std::int64_t{percent} * trackLength / 100);
 }
 
 std::uint32_t MicSliderToPercent(int top, int trackTop, int trackLength) {
   if (trackLength <= 0) return 0;
-  const int clamped = std::clamp(top, trackTop, trackTop + trackLength);
-  return static_cast<std::uint32_t>((trackTop + trackLength - clamped) * 100 / trackLength);
+  const std::int64_t bottom = std::int64_t{trackTop} + trackLength;
+  const std::int64_t clamped = std::clamp<std::int64_t>(top, trackTop, bottom);
+  return static_cast<std::uint32_t>((bottom - clamped) * 100 / trackLength);
 }
 
 bool SetMicVolume(MicContext& context, std::uint32_t percent) {
   return context.mic.SetVolume(context.device.vendorId, context.device.productId, percent);
 }
 
-bool ShowMicVolume(MicContext& context) {
-  std::uint32_t percent = 0;
-  if (!context.mic.ReadVolume(context.device.vendorId, context.device.productId, percent)) return false;
+void ShowMicLevel(MicContext& context, std::uint32_t percent) {
   context.settings.MicVolumePercent = percent;
   SetLabelCaption(context.window[MainControl::MicValueLabel], Decimal(percent), context.window.host);
   const SkinGeometry& geometry = Geometry(context);
   context.window[MainControl::MicSliderImage].Top =
       MicPercentToSlider(percent, geometry.MicTrackTop, geometry.MicTrackLength);
+}
+
+bool ShowMicVolume(MicContext& context) {
+  std::uint32_t percent = 0;
+  if (!context.mic.ReadVolume(context.device.vendorId, context.device.productId, percent)) return false;
+  ShowMicLevel(context, percent);
   return true;
 }
 
@@ -75,9 +82,14 @@ bool SetMicBoost(MicContext& context, std::uint32_t on) {
 void OnMicSliderMoved(MicContext& context, int top) {
   const SkinGeometry& geometry = Geometry(context);
   Control& slider = context.window[MainControl::MicSliderImage];
-  slider.Top = std::clamp(top, geometry.MicTrackTop, geometry.MicTrackTop + std::max(0, geometry.MicTrackLength));
-  SetMicVolume(context, MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength));
-  ShowMicVolume(context);
+  const std::int64_t bottom = std::int64_t{geometry.MicTrackTop} + std::max(0, geometry.MicTrackLength);
+  slider.Top = ClampCoordinate(std::clamp<std::int64_t>(top, geometry.MicTrackTop, bottom));
+  // The level asked for is the setting, as a codec setting is, until
+  // Windows reports the level it took; slider, label and setting show the
+  // same level whether or not the write or the read-back succeeds.
+  const std::uint32_t percent = MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength);
+  ShowMicLevel(context, percent);
+  if (SetMicVolume(context, percent)) ShowMicVolume(context);
 }
 
 bool OnMicData(MicContext& context, std::uintptr_t token) {

@@ -28,8 +28,10 @@ std::uint32_t MicSliderToPercent(int top, int trackTop, int trackLength);
 
 // Sets the Windows recording volume; false when it was not set.
 bool SetMicVolume(MicContext& context, std::uint32_t percent);
-// Reads the volume into MicVolumePercent and shows it on the slider and
-// its value label; nothing changes when it cannot be read.
+// Puts a level into MicVolumePercent, the value label and the slider.
+void ShowMicLevel(MicContext& context, std::uint32_t percent);
+// Reads the volume and shows it (ShowMicLevel); nothing changes when it
+// cannot be read.
 bool ShowMicVolume(MicContext& context);
 // Reads boost, then mute, into the settings and shows them on their
 // buttons; a failed boost read stops before the mute.
@@ -39,9 +41,10 @@ Outcome RefreshMicControls(MicContext& context);
 bool SetMicMute(MicContext& context, std::uint32_t on);
 bool SetMicBoost(MicContext& context, std::uint32_t on);
 
-// The slider was clicked or dragged to top: the volume is set from its
-// place, then read back, which moves slider and label to what Windows
-// reports.
+// The slider was clicked or dragged to top: the level of its place is
+// shown and set, then read back, which moves slider, label and setting to
+// what Windows reports. When the write or the read-back fails, all three
+// keep the level asked for.
 void OnMicSliderMoved(MicContext& context, int top);
 
 // A filled recording buffer: the level bar's width follows it.

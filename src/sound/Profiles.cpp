@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "base/FilePath.h"
 #include "base/WideText.h"
@@ -13,6 +14,7 @@
 #include "skin/PictureButtons.h"
 #include "sound/VirtualSpeakers.h"
 #include "ui/Form.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -32,20 +34,22 @@ std::u16string Format(const char* format, auto... values) {
   return WidenAscii(text);
 }
 
-void Put(ProfileStore& store, const std::u16string& path, const char16_t* section, const char16_t* key,
-         const std::u16string& value) {
-  WriteProfileValue(store, path, section, key, value);
-}
-
 std::u16string Get(ProfileStore& store, const std::u16string& path, const char16_t* section, const char16_t* key) {
   return ReadProfileValue(store, path, section, key);
 }
 
+// Where a value was read, for the conversion error.
+struct ValueAt {
+  const std::u16string& file;
+  const char16_t* section;
+  const char16_t* key;
+};
+
 // The class library's integer conversion: decimal, or hexadecimal after
-// "0x" or "$"; anything else is the conversion error.
-bool ToInteger(const std::u16string& text, std::int32_t& value, Outcome& outcome) {
+// "0x" or "$"; anything else is the conversion error, naming the key.
+bool ToInteger(const std::u16string& text, std::int32_t& value, Outcome& outcome, const ValueAt& at) {
   if (LanguageInteger(text, value)) return true;
-  outcome = IntegerConversionError(text);
+  outcome = IntegerConversionError(text, at.file, at.section, at.key);
   return false;
 }
 
@@ -115,37 +119,43 @@ std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolde
   return Folder(folders, u"USERPROFILE", perUserFolder);
 }
 
-void SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path) {
+bool SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path) {
   SoundSettings& settings = context.settings;
+  // Every key is gathered first and written as one change.
+  std::vector<ProfileEntry> entries;
+  auto Put = [&entries](const char16_t* section, const char16_t* key, std::u16string value) {
+    entries.push_back({section, key, std::move(value)});
+  };
   settings.ProfileSaving = 1;
   static constexpr const char16_t* kPresetKeys[] = {u"S1", u"S2", u"S3", u"S4"};
   for (int preset = 1; preset <= 4; ++preset) {
     RecallPreset(context, preset);
     const auto& bands = settings.EqRecord.Bands;
-    Put(store, path, u"EQ", kPresetKeys[preset - 1],
+    Put(u"EQ", kPresetKeys[preset - 1],
         Format("0x%X,0x%X,0x%X,0x%X,0x%X,%d", unsigned{bands[0]}, unsigned{bands[1]}, unsigned{bands[2]},
                unsigned{bands[3]}, unsigned{bands[4]}, static_cast<int>(settings.EqEnabled)));
   }
   RecallPreset(context, settings.CurrentPreset);
 
   const D3ParamRecord& d3 = settings.D3Params;
-  Put(store, path, u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
-  Put(store, path, u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
-  Put(store, path, u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
-  Put(store, path, u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
-  Put(store, path, u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
-  Put(store, path, u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
-  Put(store, path, u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
+  Put(u"3D", u"LeftAlpha", Format("%d", int{d3.LeftAlpha}));
+  Put(u"3D", u"LeftBeta", Format("%d", int{d3.LeftBeta}));
+  Put(u"3D", u"RightAlpha", Format("%d", int{d3.RightAlpha}));
+  Put(u"3D", u"RightBeta", Format("%d", int{d3.RightBeta}));
+  Put(u"3D", u"FBM", Format("%d", static_cast<int>(settings.FbmOn)));
+  Put(u"3D", u"3DEN", Format("%d", static_cast<int>(settings.D3Enabled)));
+  Put(u"Effect", u"CurrentEffect", Format("%d", settings.CurrentEffect));
 
   for (int speaker : kSaveOrder) {
     const Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker);
     const int left = picture != nullptr ? picture->Left : 0;
     const int top = picture != nullptr ? picture->Top : 0;
-    Put(store, path, u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
+    Put(u"Virtual7ch1", kSpeakerKeys[speaker], Format("%d,%d", left, top));
   }
-  Put(store, path, u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
-  Put(store, path, u"LED", u"LEDON", Format("%d", settings.LedOn));
+  Put(u"Virtual7ch1", u"7ch1EN", Format("%d", static_cast<int>(settings.VirtualEnabled)));
+  Put(u"LED", u"LEDON", Format("%d", settings.LedOn));
   settings.ProfileSaving = 0;
+  return store.WriteStrings(path, entries);
 }
 
 Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16string& path, BadValues policy) {
@@ -153,9 +163,10 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
   const bool stopOnBad = policy == BadValues::kStop;
   Outcome outcome;
   // Converts the first count items; false when one is not an integer.
-  auto convert = [&](std::span<const std::u16string> items, std::size_t count, std::span<std::int32_t> values) {
+  auto convert = [&](std::span<const std::u16string> items, std::size_t count, std::span<std::int32_t> values,
+                     const ValueAt& at) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (!ToInteger(items[i], values[i], outcome)) return false;
+      if (!ToInteger(items[i], values[i], outcome, at)) return false;
     }
     return true;
   };
@@ -172,15 +183,18 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     const std::size_t count =
         std::min<std::size_t>(SplitCommaList(Get(store, path, u"EQ", kPresetKeys[preset - 1]), items), items.size());
     std::array<std::int32_t, 6> values{};
-    if (!stopOnBad && !convert(items, count, values)) continue;  // a damaged key is skipped whole
+    const ValueAt at{path, u"EQ", kPresetKeys[preset - 1]};
+    if (!stopOnBad && !convert(items, count, values, at)) continue;  // a damaged key is skipped whole
     for (std::size_t band = 0; band < std::min<std::size_t>(count, kBandCount); ++band) {
-      if (stopOnBad && !ToInteger(items[band], values[band], outcome)) return outcome;
+      if (stopOnBad && !ToInteger(items[band], values[band], outcome, at)) return outcome;
       settings.EqRecord.Bands[band] = static_cast<std::uint16_t>(values[band]);
       StorePresetSlot(context, preset - 1);
     }
     if (count > 5) {
-      if (stopOnBad && !ToInteger(items[5], values[5], outcome)) return outcome;
-      settings.EqEnabled = static_cast<std::uint32_t>(values[5]);
+      if (stopOnBad && !ToInteger(items[5], values[5], outcome, at)) return outcome;
+      // Non-zero is on, as for the other switches: a stored 2 must not
+      // show the button on while processing stays off.
+      settings.EqEnabled = values[5] != 0 ? 1 : 0;
     }
 
     RecallPreset(context, preset);
@@ -193,14 +207,15 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
   ApplyProcessingEnable(context, settings.EqEnabled);
 
   std::int32_t effect = 0;
-  if (ToInteger(Get(store, path, u"Effect", u"CurrentEffect"), effect, outcome)) {
+  if (ToInteger(Get(store, path, u"Effect", u"CurrentEffect"), effect, outcome, {path, u"Effect", u"CurrentEffect"})) {
     if (Outcome applied = ApplyRoomEffect(context, effect); !applied.ok()) return applied;
   } else if (stopOnBad) {
     return outcome;
   }
 
   std::int32_t virtualEnabled = 0;
-  if (ToInteger(Get(store, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome)) {
+  if (ToInteger(Get(store, path, u"Virtual7ch1", u"7ch1EN"), virtualEnabled, outcome,
+                {path, u"Virtual7ch1", u"7ch1EN"})) {
     settings.VirtualEnabled = virtualEnabled != 0 ? 1 : 0;
   } else if (stopOnBad) {
     return outcome;
@@ -211,10 +226,10 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     const std::size_t count = std::min<std::size_t>(
         SplitCommaList(Get(store, path, u"Virtual7ch1", kSpeakerKeys[speaker]), items), items.size());
     std::array<std::int32_t, 2> place{};
-    if (convert(items, count, place)) {
+    if (convert(items, count, place, {path, u"Virtual7ch1", kSpeakerKeys[speaker]})) {
       if (Control* picture = FindImageByTag(context.window.form, kFirstSpeakerTag + speaker)) {
-        if (count > 0) picture->Left = place[0];
-        if (count > 1) picture->Top = place[1];
+        if (count > 0) picture->Left = ClampCoordinate(place[0]);
+        if (count > 1) picture->Top = ClampCoordinate(place[1]);
       }
     } else if (stopOnBad) {
       return outcome;
@@ -228,7 +243,7 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
   const std::u16string led = Get(store, path, u"LED", u"LEDON");
   if (!led.empty()) {
     std::int32_t ledOn = 0;
-    if (ToInteger(led, ledOn, outcome)) {
+    if (ToInteger(led, ledOn, outcome, {path, u"LED", u"LEDON"})) {
       settings.LedOn = ledOn != 0 ? 1 : 0;
       Outcome drawn;
       ApplyLedSetting(context, drawn);
@@ -259,15 +274,19 @@ Outcome PutSettingsOnDevice(SoundContext& context) {
   return drawn;
 }
 
-void SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
-  if (!DevicePresent(context)) return;
+Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
+  if (!DevicePresent(context)) return {};
   const std::u16string folder = DialogFolder(files.folders, files.perUserFolder);
   files.folders.CreateFolder(folder);
   std::u16string path;
-  if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return;
+  if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return {};
   if (path.find(u".ini") == std::u16string::npos) path += u".ini";
-  SaveProfile(context, files.store, path);
+  if (!SaveProfile(context, files.store, path)) {
+    return PlatformError{ErrorKind::kFileWrite, u"The profile could not be saved to " + path +
+                                                    u": the file cannot be written (read-only, or the disk is full)"};
+  }
   WriteLastProfilePath(files.store, files.programConfig, path);
+  return {};
 }
 
 Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
@@ -285,10 +304,10 @@ Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files) 
   return LoadProfile(context, files.store, path);
 }
 
-void SaveLastProfile(SoundContext& context, const ProfileFiles& files) {
+bool SaveLastProfile(SoundContext& context, const ProfileFiles& files) {
   const std::u16string folder = LastProfileFolder(files.folders, files.perUserFolder);
   files.folders.CreateFolder(folder);
-  SaveProfile(context, files.store, folder + u"\\" + kLastProfileName);
+  return SaveProfile(context, files.store, folder + u"\\" + kLastProfileName);
 }
 
 Outcome LoadLastProfile(SoundContext& context, const ProfileFiles& files) {

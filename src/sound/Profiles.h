@@ -35,8 +35,11 @@ struct ProfileFiles {
 std::u16string LastProfileFolder(Folders& folders, const std::u16string& perUserFolder);
 std::u16string DialogFolder(Folders& folders, const std::u16string& perUserFolder);
 
-// Writes every key, in file order, through the profile functions.
-void SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path);
+// Writes every key, in file order, through the profile functions as one
+// change (ProfileStore::WriteStrings): a crash at any moment leaves the
+// old profile or the new one, and every other section and key of the file
+// stays. False when the file could not be written; it is then unchanged.
+bool SaveProfile(SoundContext& context, ProfileStore& store, const std::u16string& path);
 
 // What a value that is not an integer does to a load.
 enum class BadValues {
@@ -63,12 +66,16 @@ Outcome PutSettingsOnDevice(SoundContext& context);
 // The Save and Load buttons: nothing without the device; otherwise the
 // dialog, then the save (remembering the path in the program
 // configuration) or the load.
-void SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files);
+// A save that cannot be written is an error naming the file, and the path
+// is not remembered.
+Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files);
 Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files);
 
 // The profile of the last run, in the per-user folder under %APPDATA%; a
 // damaged one is applied as far as its keys convert.
-void SaveLastProfile(SoundContext& context, const ProfileFiles& files);
+// SaveLastProfile reports whether the file was written; the shut-down goes
+// on either way, without a message.
+bool SaveLastProfile(SoundContext& context, const ProfileFiles& files);
 Outcome LoadLastProfile(SoundContext& context, const ProfileFiles& files);
 
 }  // namespace aurivo

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 #include "skin/PictureButtons.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -29,13 +29,12 @@ constexpr int kOldLayoutNudgedTop = 355;
 constexpr std::size_t kAngleOffset = kSpeakerCount;
 
 // A place in pixels, truncated toward zero. A value beyond the range of a
-// coordinate (a skin with an absurd radius) holds at the range's end
-// instead of overflowing.
+// coordinate (a skin with an absurd radius) holds at the range's end.
 int TruncatePixel(double value) {
-  constexpr double kLowest = static_cast<double>(std::numeric_limits<int>::min());
-  constexpr double kHighest = static_cast<double>(std::numeric_limits<int>::max());
-  if (!(value > kLowest - 1.0)) return std::numeric_limits<int>::min();
-  if (value >= kHighest + 1.0) return std::numeric_limits<int>::max();
+  constexpr double kLowest = kMinCoordinate;
+  constexpr double kHighest = kMaxCoordinate;
+  if (!(value > kLowest - 1.0)) return kMinCoordinate;
+  if (value >= kHighest + 1.0) return kMaxCoordinate;
   return static_cast<int>(value);
 }
 
@@ -171,11 +170,11 @@ void DragSpeaker(SoundContext& context, Control& picture, int startLeft, int sta
   const Control& area = context.window[MainControl::VirtualPicImage];
   if (left > std::int64_t{area.Left} + kDragMargin &&
       left + picture.Width <= std::int64_t{area.Left} + area.Width - kDragMargin) {
-    picture.Left = static_cast<int>(left);
+    picture.Left = ClampCoordinate(left);
   }
   if (top >= std::int64_t{area.Top} + kDragMargin &&
       top + picture.Height <= std::int64_t{area.Top} + area.Height - kDragMargin) {
-    picture.Top = static_cast<int>(top);
+    picture.Top = ClampCoordinate(top);
   }
   SendLayoutFromPictures(context, context.settings.SpeakerPolar);
 }

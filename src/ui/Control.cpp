@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ui/ValueRanges.h"
+
 namespace aurivo {
 
 std::u16string_view ClassName(ControlKind kind) {
@@ -44,7 +46,9 @@ void AdjustLabelBounds(Control& label, WindowHost& host) {
   if (!label.AutoSize) return;
   const std::u16string_view text = label.Caption.empty() ? std::u16string_view(u" ") : label.Caption;
   const TextExtent extent = host.MeasureText(label.Font, text, label.WordWrap ? label.Width : 0);
-  if (label.Alignment == TextAlignment::kRight) label.Left += label.Width - extent.width;
+  if (label.Alignment == TextAlignment::kRight) {
+    label.Left = SaturateToInt(std::int64_t{label.Left} + label.Width - extent.width);
+  }
   label.Width = extent.width;
   label.Height = extent.height;
 }
@@ -65,7 +69,7 @@ int FontHeightForSize(int points, int pixelsPerInch) {
   // Rounded to the nearest pixel, halves away from zero.
   const std::int64_t product = std::int64_t{points} * pixelsPerInch;
   const std::int64_t rounded = product >= 0 ? (product + 36) / 72 : (product - 36) / 72;
-  return -static_cast<int>(rounded);
+  return SaturateToInt(-rounded);
 }
 
 }  // namespace aurivo

@@ -15,6 +15,8 @@ enum class ErrorKind {
   kIntegerConversion,  // a value that must be an integer is not one
   kFileOpen,           // a file that must exist cannot be opened
   kFolderMissing,      // a root folder that must exist does not
+  kFileWrite,          // a file could not be written
+  kBadConfiguration,   // the program configuration cannot be used
 };
 
 struct PlatformError {
@@ -38,5 +40,10 @@ class [[nodiscard]] Outcome {
 // The class library's message for a failed integer conversion:
 // "'<text>' is not a valid integer value".
 PlatformError IntegerConversionError(const std::u16string& text);
+// The same, with a second line saying where the value was read, so that
+// the author of the file can find it:
+// "'<text>' is not a valid integer value\n(key <key> of section [<section>] in <file>)".
+PlatformError IntegerConversionError(const std::u16string& text, const std::u16string& file,
+                                     const std::u16string& section, const std::u16string& key);
 
 }  // namespace aurivo

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "base/FilePath.h"
@@ -16,6 +18,8 @@
 #include "skin/MenuCaptions.h"
 #include "sound/VirtualSpeakers.h"
 #include "support/TempDir.h"
+#include "ui/Form.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 namespace {
@@ -139,7 +143,8 @@ TEST_F(MainWindow, AConfigurationWithoutRegionCutEndsTheStartWithTheConversionEr
   form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
   const Outcome started = form_->StartUp();
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error().message, u"'' is not a valid integer value");
+  EXPECT_EQ(started.error().message, u"'' is not a valid integer value\n(key RegionCut of section [Skin] in " +
+                                         form_->programFolder() + u"AudioConfig.cfg)");
 }
 
 TEST_F(MainWindow, OfTwoLanguagesWithOneCaptionTheFirstIsLoaded) {
@@ -229,6 +234,143 @@ TEST_F(MainWindow, TheFormCountsAChangeOnlyWhenAnEventMayHaveChangedWhatItShows)
   EXPECT_TRUE(changed()) << "a click that swapped a picture";
   form_->TimerTimer();
   EXPECT_TRUE(changed()) << "a rotation step";
+}
+
+// One value at the edge of what a skin or language file can hold: the
+// program starts, shows every page and drags its sliders without undefined
+// behaviour (the sanitizers stop the test on any), and the value is held to
+// its range.
+TEST_F(MainWindow, ExtremeSkinAndLanguageValuesAreHeldToTheirRanges) {
+  struct Case {
+    const char* file;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      {"Skins/Graphite/SkinSetting.ini", u"EQ", u"EQSlider", u"2147483600,2147483647"},
+      {"Skins/Graphite/SkinSetting.ini", u"EQ", u"EQSlider", u"-2147483648,-2147483648"},
+      {"Skins/Graphite/SkinSetting.ini", u"Mic", u"MicSlider", u"186,2147483647"},
+      {"Skins/Graphite/SkinSetting.ini", u"EQ", u"EQ60HzSliderImage", u"knob.png,2147483647,2147483647,36,20"},
+      {"Languages/English/Language.ini", u"GlobalFont", u"FontSize", u"1610612736"},
+      {"Languages/English/Language.ini", u"GlobalFont", u"FontSize", u"2147483647"},
+      {"Languages/English/Language.ini", u"Main", u"LabelPageEQ", u"EQ,,,,,2147483600,10"},
+      {"Languages/English/Language.ini", u"Main", u"LabelPageEffect", u"Effect,,,,-2147483648,10,10,2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.key) + "=" + ToUtf8(c.value));
+    fs::remove_all(dir_.path() / "program");
+    fs::copy(AURIVO_DATA_DIR, dir_.path() / "program", fs::copy_options::recursive);
+    ASSERT_TRUE(store_->WriteString(Program(c.file), c.section, c.key, c.value));
+    Start();
+    form_->FormActivate();
+    for (const char16_t* tab : {u"PageEffectLabel", u"PageMicLabel", u"PageVirtual7p1Label", u"PageEQLabel"}) {
+      Control* label = FindControlByName(form_->form(), tab);
+      ASSERT_NE(label, nullptr);
+      form_->MouseDown(label, MouseButton::kLeft);
+    }
+    // Drag the first band's knob and the mic knob far down and up.
+    for (MainControl knob : {MainControl::EQ60HzSliderImage, MainControl::MicSliderImage}) {
+      const Control& control = form_->window()[knob];
+      host_.MovePointerTo(control.Left + control.Width / 2, control.Top + control.Height / 2);
+      form_->HandleAppMessage(PointerMessage::kLeftPress);
+      for (int y : {1000000, -1000000, 0}) {
+        host_.MovePointerTo(control.Left, y);
+        form_->HandleAppMessage(PointerMessage::kMove);
+      }
+      form_->HandleAppMessage(PointerMessage::kLeftRelease);
+    }
+    const SkinnedWindow& window = form_->window();
+    for (const Control& control : window.form.controls) {
+      EXPECT_TRUE(control.Left >= kMinCoordinate && control.Left <= kMaxCoordinate) << ToUtf8(control.name);
+      EXPECT_TRUE(control.Top >= kMinCoordinate && control.Top <= kMaxCoordinate) << ToUtf8(control.name);
+    }
+    const SkinGeometry& g = window.skin.geometry;
+    for (int value : {g.EqTrackTop, g.EqTrackLength, g.MicTrackTop, g.MicTrackLength}) {
+      EXPECT_TRUE(value >= kMinCoordinate && value <= kMaxCoordinate);
+    }
+    EXPECT_LE(window.MultiLanguage.global().fontSize, kMaxFontPoints);
+    form_->FormDestroy();
+    form_.reset();
+  }
+}
+
+// A skin switch or a profile load redraws buttons in their state; a
+// button of a page that is not shown stays hidden.
+TEST_F(MainWindow, ARedrawShowsNoControlOfAPageThatIsNotShown) {
+  struct Shown {
+    const char16_t* tab;
+    int page;
+  };
+  const std::pair<MainControl, int> buttons[] = {
+      {MainControl::EQEQENImage, 1},    {MainControl::EQ3DENImage, 1},  {MainControl::EQS1Image, 1},
+      {MainControl::EffectPicImage, 2}, {MainControl::MicMuteImage, 3}, {MainControl::VirtualEnableImage, 4},
+      {MainControl::VirtualCImage, 4},
+  };
+  Start();
+  const std::u16string profile = FromFsPath(dir_.path() / "saved.ini");
+  host_.dialogAnswers.push_back(profile);
+  Control* save = FindControlByName(form_->form(), u"Menu1Image");
+  form_->MouseDown(save, MouseButton::kLeft);
+  form_->MouseUp(save, MouseButton::kLeft);
+  ASSERT_TRUE(fs::exists(dir_.path() / "saved.ini"));
+  for (const Shown& shown : {Shown{u"PageEffectLabel", 2}, Shown{u"PageMicLabel", 3}, Shown{u"PageVirtual7p1Label", 4},
+                             Shown{u"PageEQLabel", 1}}) {
+    SCOPED_TRACE(ToUtf8(shown.tab));
+    form_->MouseDown(FindControlByName(form_->form(), shown.tab), MouseButton::kLeft);
+    ASSERT_EQ(form_->currentPage(), shown.page);
+    auto expectPageRule = [&](const char* after) {
+      for (const auto& [control, page] : buttons) {
+        EXPECT_EQ(form_->window()[control].Visible, page == shown.page)
+            << after << ": " << ToUtf8(form_->window()[control].name);
+      }
+    };
+    form_->SkinMenuClick(SkinIndex(shown.page % 2 == 0 ? u"Porcelain" : u"Graphite"));
+    expectPageRule("skin switch");
+    host_.dialogAnswers.push_back(profile);
+    Control* load = FindControlByName(form_->form(), u"Menu2Image");
+    form_->MouseDown(load, MouseButton::kLeft);
+    form_->MouseUp(load, MouseButton::kLeft);
+    expectPageRule("profile load");
+  }
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A configuration file that is not one ends the start with a message about
+// the file, not about the icon it failed to name.
+TEST_F(MainWindow, AGarbageConfigurationIsNamedAsSuch) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) % 251));
+  std::ofstream(dir_.path() / "program" / "AudioConfig.cfg", std::ios::binary) << garbage;
+  form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
+  const Outcome started = form_->StartUp();
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().kind, ErrorKind::kBadConfiguration);
+  EXPECT_EQ(started.error().message, u"The program configuration file " + form_->programFolder() + u"AudioConfig.cfg" +
+                                         u" gives no LanguageFolderName in section [Language]: it is damaged or not "
+                                         u"a configuration file.");
+  fs::remove(dir_.path() / "program" / "AudioConfig.cfg");
+  EXPECT_EQ(std::make_unique<TAudioMainForm>(system_, devices_.services())->StartUp().error().message,
+            u"The program configuration file " + form_->programFolder() + u"AudioConfig.cfg" + u" is missing.");
+}
+
+// A per-user folder name that leads out of %APPDATA% is refused before
+// anything is read from or written there.
+TEST_F(MainWindow, AnInstallFolderNameThatLeavesAppDataIsRefused) {
+  for (const char16_t* name : {u"..", u"..\\Elsewhere", u"a/b", u"Aurivo\\Sub", u"C:Aurivo", u"x..y"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    ASSERT_TRUE(store_->WriteString(Program("AudioConfig.cfg"), u"Install", u"InstallFolderName", name));
+    form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
+    const Outcome started = form_->StartUp();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error().kind, ErrorKind::kBadConfiguration);
+    EXPECT_EQ(started.error().message, u"InstallFolderName in section [Install] of " + form_->programFolder() +
+                                           u"AudioConfig.cfg" + u" is \"" + name +
+                                           u"\": it must be a plain folder name, without \\, /, : or \"..\".");
+    form_.reset();
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "appdata"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 2) << "program and appdata only";
 }
 
 }  // namespace

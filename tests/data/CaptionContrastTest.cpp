@@ -351,7 +351,9 @@ TEST_F(CaptionContrast, APressedButtonsCaptionStandsOutFromItsDownPicture) {
       for (const MomentaryButton& button : kMomentaryButtons) {
         ASSERT_TRUE(ApplySkin(window_, settings).ok());
         ApplyCaptions(window_, settings);
-        ShowPage(window_, settings, button.page == 0 ? 1 : button.page);
+        // The page is shown as a tab click shows it: current first.
+        window_.currentPage = button.page == 0 ? 1 : button.page;
+        ShowPage(window_, settings, window_.currentPage);
         // A press draws the Down picture and the selected colour.
         Control* image = FindImageByTag(window_.form, button.tag);
         Control* label = FindLabelByTag(window_.form, button.tag);

@@ -4,6 +4,8 @@
 // every read and on what each write leaves readable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +153,47 @@ TEST(ProfileStore, WriteIntoAMissingFolderFails) {
   const std::u16string file = dir.File("no-such-folder") + u"\\profile.ini";
   EXPECT_FALSE(store->WriteString(file, u"S", u"k", u"v"));
   EXPECT_EQ(store->ReadString(file, u"S", u"k", kDefault, 256), kDefault);
+}
+
+// Several values as one change: each reads back by the same rules, every
+// other entry stays, the file is created when missing, and no copy is left
+// beside it.
+TEST(ProfileStore, WriteStringsWritesEveryEntryAsOneChange) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists);
+    test::TempDir dir;
+    const std::u16string file = exists ? dir.Write("profile.ini", kMixed) : dir.File("profile.ini");
+    auto store = MakeProfileStore();
+    const ProfileEntry entries[] = {{u"Main", u"K1", u"new value"},
+                                    {u"Fresh", u"f", u"8"},
+                                    {u"Main", u"added", u"7"},
+                                    {u"dup", u"d", u"9"},
+                                    {u"Fresh", u"f", u"last wins"}};
+    ASSERT_TRUE(store->WriteStrings(file, entries));
+    EXPECT_EQ(store->ReadString(file, u"Main", u"k1", kDefault, 256), u"new value");
+    EXPECT_EQ(store->ReadString(file, u"Fresh", u"f", kDefault, 256), u"last wins");
+    EXPECT_EQ(store->ReadString(file, u"Main", u"added", kDefault, 256), u"7");
+    EXPECT_EQ(store->ReadString(file, u"Dup", u"d", kDefault, 256), u"9");
+    EXPECT_EQ(store->ReadString(file, u"Main", u"k3", kDefault, 256), exists ? u"a=b" : kDefault);
+    EXPECT_EQ(store->ReadString(file, u"Q", u"q3", kDefault, 256), exists ? u"x\"y" : kDefault);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
+// A read-only file is refused whole and left byte for byte.
+TEST(ProfileStore, AReadOnlyFileIsLeftAsItWas) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::u16string file = dir.Write("profile.ini", kMixed);
+  fs::permissions(dir.path() / "profile.ini", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto store = MakeProfileStore();
+  const ProfileEntry entries[] = {{u"Main", u"k1", u"changed"}, {u"New", u"n", u"1"}};
+  EXPECT_FALSE(store->WriteStrings(file, entries));
+  EXPECT_FALSE(store->WriteString(file, u"Main", u"k1", u"changed"));
+  EXPECT_EQ(test::ReadBytes(file), kMixed);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+  fs::permissions(dir.path() / "profile.ini", fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

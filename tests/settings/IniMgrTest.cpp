@@ -1,6 +1,9 @@
 #include "settings/IniMgr.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -174,12 +177,21 @@ TEST(IniMgr, FailedLoadsKeepOrDropContentAsDocumented) {
   EXPECT_EQ(ini.GetKeyValue(u"B", u"k"), u"w");
 }
 
-TEST(IniMgr, AFolderIsNotLoaded) {
-  // A folder is never opened as a file, whatever the system allows.
+TEST(IniMgr, OnlyARegularFileIsLoaded) {
+  // A folder, a FIFO (whose open would wait for a writer for ever) or a
+  // device is never opened as a file, whatever the system allows.
   TempDir dir;
-  CIniMgr ini;
-  EXPECT_EQ(ini.LoadFile(FromFsPath(dir.path())), kIniCannotOpen);
-  EXPECT_TRUE(ini.defines().empty());
+  std::vector<std::u16string> specials = {FromFsPath(dir.path())};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.ini").c_str(), 0600), 0);
+  specials.push_back(dir.File("fifo.ini"));
+  specials.push_back(u"/dev/zero");
+#endif
+  for (const std::u16string& path : specials) {
+    CIniMgr ini;
+    EXPECT_EQ(ini.LoadFile(path), kIniNotRegularFile) << ToUtf8(path);
+    EXPECT_TRUE(ini.defines().empty());
+  }
 }
 
 TEST(TrimChar, StripsOneCharacterFromBothEnds) {

@@ -64,6 +64,26 @@ TEST_F(MicPage, ShowsWhatWindowsReports) {
   EXPECT_EQ(Value(), u"0");
 }
 
+// Whichever microphone call of a slider move fails (the write, or the
+// read-back after it), slider, label and setting show one level: the one
+// asked for (Windows takes 50 % as it is, so the read-back agrees).
+TEST_F(MicPage, SliderLabelAndSettingAgreeWhicheverCallFails) {
+  ASSERT_TRUE(RefreshMicControls(context_).ok());
+  const unsigned before = audio_.micCalls();
+  OnMicSliderMoved(context_, 175);
+  const unsigned calls = audio_.micCalls() - before;
+  ASSERT_GT(calls, 1u);
+  for (unsigned nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE(nth);
+    OnMicSliderMoved(context_, 100);  // back to 100 %
+    audio_.FailMicCall(nth);
+    OnMicSliderMoved(context_, 175);
+    EXPECT_EQ(settings_.MicVolumePercent, 50u);
+    EXPECT_EQ(Value(), u"50");
+    EXPECT_EQ(Slider().Top, 175);
+  }
+}
+
 TEST_F(MicPage, SwitchesAreReadBoostFirst) {
   audio_.mic.autoGain = true;
   audio_.mic.muted = true;

@@ -5,13 +5,16 @@
 #include "sound/SoundFixture.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "platform/sim/SimCodec.h"
 #include "device/HidChannel.h"
 #include "settings/AppConfig.h"
+#include "settings/ProfileValues.h"
 #include "sound/VirtualSpeakers.h"
 #include "support/FakeFolders.h"
 #include "ui/Form.h"
@@ -136,12 +139,33 @@ TEST_F(Profiles, LoadWithoutTheDeviceWritesNothing) {
   EXPECT_EQ(settings_.LedOn, 1) << "a missing LEDON changes nothing";
 }
 
+// Any non-zero EqEnabled is on, like the other switches: the equaliser
+// plays (processing on, bypass clear) and a save writes 1.
+TEST_F(Profiles, ANonZeroEqEnabledIsOn) {
+  for (const char* stored : {"2", "-1", "0x10"}) {
+    SCOPED_TRACE(stored);
+    std::string keys = "[EQ]\r\n";
+    for (const char* key : {"S1", "S2", "S3", "S4"}) keys += std::string(key) + "=1,2,3,4,5," + stored + "\r\n";
+    fixture_.WriteFile("p.ini", keys);
+    settings_.EqEnabled = 0;
+    // Only the S-keys are given: the missing ones are skipped, as at start.
+    ASSERT_TRUE(
+        LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"p.ini", BadValues::kSkipKey).ok());
+    EXPECT_EQ(settings_.EqEnabled, 1u);
+    EXPECT_EQ(codec_.Register(kDspControl) & 0x04, 0x04) << "processing on";
+    EXPECT_EQ(codec_.Register(kEqControl) & 0x80, 0x00) << "bypass clear";
+    SaveProfile(context_, fixture_.window.store, File("saved.ini"));
+    EXPECT_EQ(ReadProfileValue(fixture_.window.store, File("saved.ini"), u"EQ", u"S1"), u"0x1,0x2,0x3,0x4,0x5,1");
+  }
+}
+
 TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
   fixture_.WriteFile("p.ini", "[EQ]\r\nS1=1,2,3,4,5,1\r\nS2=1,2,zz,4,5,1\r\n");
   const Outcome outcome = LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"p.ini");
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().kind, ErrorKind::kIntegerConversion);
-  EXPECT_EQ(outcome.error().message, u"'zz' is not a valid integer value");
+  EXPECT_EQ(outcome.error().message,
+            u"'zz' is not a valid integer value\n(key S2 of section [EQ] in " + fixture_.ProgramFolder() + u"p.ini)");
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands[4], 5) << "S1 stays applied";
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 1).Bands[1], 2) << "S2's first bands too";
 
@@ -149,7 +173,8 @@ TEST_F(Profiles, ANonIntegerStopsTheLoadWithTheConversionError) {
   fixture_.WriteFile("short.ini", "[EQ]\r\nS1=7,8,9\r\n");
   const Outcome shortLoad = LoadProfile(context_, fixture_.window.store, fixture_.ProgramFolder() + u"short.ini");
   ASSERT_FALSE(shortLoad.ok()) << "the missing CurrentEffect is empty, which is not an integer";
-  EXPECT_EQ(shortLoad.error().message, u"'' is not a valid integer value");
+  EXPECT_EQ(shortLoad.error().message, u"'' is not a valid integer value\n(key CurrentEffect of section [Effect] in " +
+                                           fixture_.ProgramFolder() + u"short.ini)");
   EXPECT_EQ(UnpackPresetSlot(settings_.ConfigImage, 0).Bands, (std::array<std::uint16_t, 5>{7, 8, 9, 4, 5}));
 }
 
@@ -204,7 +229,7 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
        {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
         Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
     fixture_.host.dialogAnswers = {c.chosen};
-    SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+    EXPECT_TRUE(SaveProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
     EXPECT_TRUE(fixture_.window.folders.FileExists(c.saved)) << ToUtf8(c.saved);
     EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), c.saved);
   }
@@ -223,7 +248,7 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
   // Without the device neither dialog opens.
   codec_.Unplug();
   fixture_.host.dialogs.clear();
-  SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+  EXPECT_TRUE(SaveProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
   EXPECT_TRUE(LoadProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
   EXPECT_TRUE(fixture_.host.dialogs.empty());
 }
@@ -243,6 +268,71 @@ TEST_F(Profiles, TheLastProfileLivesUnderTheUsersConfiguration) {
   settings_.CurrentEffect = 1;
   EXPECT_TRUE(LoadLastProfile(context, FilesOf(window)).ok());
   EXPECT_EQ(settings_.CurrentEffect, 5);
+}
+
+// Records how the profile functions are asked to write.
+class RecordingStore final : public ProfileStore {
+ public:
+  explicit RecordingStore(ProfileStore& real) : real_(real) {}
+  std::u16string ReadString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                            const std::u16string& defaultText, std::size_t capacity) override {
+    return real_.ReadString(file, section, key, defaultText, capacity);
+  }
+  bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
+                   const std::u16string& value) override {
+    ++singleWrites;
+    return real_.WriteString(file, section, key, value);
+  }
+  bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) override {
+    transactions.push_back(entries.size());
+    return real_.WriteStrings(file, entries);
+  }
+  int singleWrites = 0;
+  std::vector<std::size_t> transactions;
+
+ private:
+  ProfileStore& real_;
+};
+
+// A save is one change of the file: all its keys in one transaction, never
+// a key at a time; what a user added to the file stays.
+TEST_F(Profiles, ASaveIsOneTransactionThatKeepsTheUsersOwnEntries) {
+  fixture_.WriteFile("p.ini", "; my notes\r\n[Mine]\r\nkeep=this\r\n[EQ]\r\nS1=0x1,0x2,0x3,0x4,0x5,0\r\nextra=1\r\n");
+  RecordingStore store(fixture_.window.store);
+  settings_.CurrentEffect = 5;
+  ASSERT_TRUE(SaveProfile(context_, store, File("p.ini")));
+  EXPECT_EQ(store.singleWrites, 0);
+  EXPECT_EQ(store.transactions, std::vector<std::size_t>{21});  // S1-S4, six 3D keys, the effect, 8 + 1 7.1, LED
+  ProfileStore& real = fixture_.window.store;
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"Mine", u"keep"), u"this");
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"EQ", u"extra"), u"1");
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"EQ", u"S1"), u"0x400,0x400,0x400,0x400,0x400,0");
+  EXPECT_EQ(ReadProfileValue(real, File("p.ini"), u"Effect", u"CurrentEffect"), u"5");
+  EXPECT_EQ(ReadBytes(File("p.ini")).rfind("; my notes\r\n[Mine]\r\nkeep=this\r\n", 0), 0u);
+}
+
+// A profile that cannot be written stays byte for byte; the Save button
+// says so, naming the file, and does not remember the path.
+TEST_F(Profiles, AProfileThatCannotBeWrittenStaysAsItWasAndTheSaveButtonSaysSo) {
+  namespace fs = std::filesystem;
+  fixture_.WriteFile("AudioConfig.cfg", "[Install]\r\nInstallFolderName=Aurivo\r\n");
+  const std::string before = "[EQ]\r\nS1=0x1,0x2,0x3,0x4,0x5,1\r\n";
+  fixture_.WriteFile("locked.ini", before);
+  const fs::path locked = fixture_.dir.path() / "locked.ini";
+  fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+
+  EXPECT_FALSE(SaveProfile(context_, fixture_.window.store, File("locked.ini")));
+  EXPECT_EQ(ReadBytes(File("locked.ini")), before);
+
+  fixture_.host.dialogAnswers = {File("locked.ini")};
+  const Outcome saved = SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().kind, ErrorKind::kFileWrite);
+  EXPECT_NE(saved.error().message.find(File("locked.ini")), std::u16string::npos) << ToUtf8(saved.error().message);
+  EXPECT_EQ(ReadBytes(File("locked.ini")), before);
+  EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), u"");
+  fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "Tool.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <sstream>
 
@@ -101,6 +104,46 @@ TEST_F(AurivoTool, ProfileGetAndSet) {
   EXPECT_EQ(Run({u"profile-set", file, u"Skin", u"Long", longValue}).status, kExitOk);
   EXPECT_EQ(Run({u"profile-get", file, u"Skin", u"Long"}).out, std::string(255, 'v') + "\n");
 }
+
+// A section or key the INI rules could never read back is refused before
+// anything is written.
+TEST_F(AurivoTool, ProfileSetRefusesNamesThatCouldNeverBeReadBack) {
+  const std::u16string file = dir_.Write("p.ini", "[S]\r\nk=1\r\n");
+  struct Case {
+    std::u16string section;
+    std::u16string key;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {u"S", u"a=b", "a key name cannot hold '='"},
+      {u"S]x", u"k", "a section name cannot hold ']'"},
+      {u"S", u";k", "a key name cannot begin with ';' or '['"},
+      {u"S", u" [k", "a key name cannot begin with ';' or '['"},
+      {u"S", u"  ", "the key name is empty"},
+      {u"S", u"k\nj", "a section or key name cannot hold a line break"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const Outcome outcome = Run({u"profile-set", file, c.section, c.key, u"v"});
+    EXPECT_EQ(outcome.status, kExitError);
+    EXPECT_EQ(outcome.err, std::string("aurivo-tool: ") + c.problem + ": the value could never be read back\n");
+    EXPECT_EQ(test::ReadBytes(file), "[S]\r\nk=1\r\n");
+  }
+  // Blanks around the names are the reader's to drop: fine.
+  EXPECT_EQ(Run({u"profile-set", file, u" S ", u" k2 ", u"v"}).status, kExitOk);
+  EXPECT_EQ(Run({u"profile-get", file, u"S", u"k2"}).out, "v\n");
+}
+
+#ifndef _WIN32
+TEST_F(AurivoTool, IniDumpRefusesAFifoWithoutWaitingForIt) {
+  ASSERT_EQ(::mkfifo((dir_.path() / "fifo.ini").c_str(), 0600), 0);
+  const Outcome outcome = Run({u"ini-dump", dir_.File("fifo.ini")});
+  EXPECT_EQ(outcome.status, kExitError);
+  EXPECT_EQ(outcome.out, "result 7\n");
+  EXPECT_NE(outcome.err.find(": not a regular file (a folder, a FIFO or a device)\n"), std::string::npos)
+      << outcome.err;
+}
+#endif
 
 TEST_F(AurivoTool, BadUsageIsStatusTwo) {
   const std::vector<std::vector<std::u16string>> misuses = {

@@ -1,6 +1,9 @@
 // The scenario runner: every script under tests/scenarios must print
 // exactly its .expected file, and bad scripts stop with the line named.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include "Scenario.h"
 #include "base/FilePath.h"
+#include "base/WideText.h"
 #include "platform/api/Backends.h"
 #include "support/TempDir.h"
 
@@ -111,6 +115,39 @@ TEST_F(ScenarioScript, ErrorsNameTheLineAndStopTheRun) {
   // Output before the error stays; nothing after it runs.
   const RunResult partial = RunText("start\nprint window\nbogus\nprint window\n");
   EXPECT_EQ(partial.out, "width=800 height=500 region=17 state=tray\n");
+}
+
+// A script or a printed file must be a regular file of sensible size;
+// anything else is a clear error with status 1, at once.
+TEST_F(ScenarioScript, SpecialFilesAreRefusedWithStatusOne) {
+  const RunResult folder = RunScript({FromFsPath(dir_.path())});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "aurivo-tool: the script " + ToUtf8(FromFsPath(dir_.path())) + " is not a regular file\n");
+
+  struct Case {
+    std::string script;
+    std::string error;
+  };
+  std::vector<Case> cases = {{"print file " + ToUtf8(FromFsPath(dir_.path())) + "\n", "is not a regular file"}};
+  {
+    std::ofstream big(dir_.path() / "big.bin", std::ios::binary);
+    big.seekp((16 << 20) + 1);
+    big.put('x');
+  }
+  cases.push_back({"print file " + ToUtf8(dir_.File("big.bin")) + "\n", "is larger than 16777216 bytes"});
+#ifndef _WIN32
+  cases.push_back({"print file /dev/zero\n", ":1: /dev/zero is not a regular file"});
+  ASSERT_EQ(::mkfifo((dir_.path() / "fifo").c_str(), 0600), 0);
+  const RunResult fifo = RunScript({dir_.File("fifo")});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_NE(fifo.err.find("is not a regular file"), std::string::npos) << fifo.err;
+#endif
+  for (const Case& c : cases) {
+    const RunResult run = RunText(c.script);
+    EXPECT_EQ(run.status, 1) << c.script;
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << c.script << " gave " << run.err;
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST_F(ScenarioScript, TheEndedProgramStillAnswersPrintsAndStartsAgain) {

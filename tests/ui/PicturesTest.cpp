@@ -116,6 +116,29 @@ TEST(Pictures, RefusesWhatIsNotAPictureOfItsExtension) {
   }
 }
 
+#ifndef _WIN32
+// PNG chunks stb_image mishandles (found by fuzz_pictures) are refused
+// first: an empty first image-data chunk (a null pointer offset) and a
+// chunk that claims more data than the file holds (a buffer grown to the
+// claimed length, 2 GiB here).
+TEST(Pictures, RefusesPngChunksTheDecoderMishandles) {
+  TempDir dir;
+  const std::string png = test::ReadBytes(kPngFixture);
+  const std::size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  std::string emptyFirst = png;
+  emptyFirst.insert(idat - 4, std::string("\x00\x00\x00\x00IDAT\x35\xAF\x06\x1E", 12));  // with its CRC
+  std::string overlong = png;
+  overlong.replace(idat - 4, 4, std::string("\x80\x00\x00\x00", 4));
+  auto pictures = MakePictures();
+  for (const std::string& bytes : {emptyFirst, overlong}) {
+    Picture picture{7, 9, {1, 2, 3}};
+    EXPECT_EQ(pictures->Load(dir.Write("chunks.png", bytes), picture), kPictureInvalid);
+    EXPECT_EQ(picture.width, 7);
+  }
+}
+#endif
+
 TEST(Pictures, RefusesAHeaderThatClaimsAHugePicture) {
   TempDir dir;
   // A PNG whose header claims 60000 x 60000 pixels, with no data after it.

@@ -1,6 +1,11 @@
 // Putting skin entries on pictures, applying a whole skin in the state of
 // the settings, and shaping the window from a region file.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "base/FilePath.h"
 
 #include "skin/PictureButtons.h"
 #include "skin/SkinApplication.h"
@@ -40,6 +45,67 @@ class SkinApplication : public ::testing::Test {
 
   test::UiFixture fixture_;
 };
+
+// Counts the decodes the window asks of the real picture backend.
+class CountingPictures final : public Pictures {
+ public:
+  explicit CountingPictures(Pictures& real) : real_(real) {}
+  std::uint32_t Load(const std::u16string& path, Picture& picture) override {
+    ++loads;
+    return real_.Load(path, picture);
+  }
+  int loads = 0;
+
+ private:
+  Pictures& real_;
+};
+
+TEST_F(SkinApplication, EachPictureFileIsDecodedOnceAndShared) {
+  CountingPictures counting(*fixture_.pictures);
+  SkinnedWindow window(*fixture_.store, *fixture_.folders, counting, fixture_.host);
+  window.programFolder = fixture_.ProgramFolder();
+  window.SkinFolderName = u"Skins";
+  window.currentSkin = u"Test";
+  const MainControl controls[] = {MainControl::CloseImage, MainControl::MinimizeImage, MainControl::LogoImage,
+                                  MainControl::EQS1Image,  MainControl::EQS2Image,     MainControl::EQS3Image,
+                                  MainControl::EQS4Image,  MainControl::LEDImage};
+  for (MainControl control : controls) {
+    ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), window[control]).ok());
+  }
+  // The name's letter case does not make it another file.
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"RED.bmp"), window[MainControl::Menu1Image]).ok());
+  EXPECT_EQ(counting.loads, 1);
+  for (MainControl control : controls) EXPECT_EQ(window[control].picture, window[MainControl::CloseImage].picture);
+  EXPECT_EQ(window[MainControl::Menu1Image].pictureFile, u"RED.bmp");
+
+  // Another skin decodes its own files.
+  fixture_.WriteFile("Skins/Other/red.bmp", test::SolidBitmap(30, 20, 0x0000FF));
+  window.currentSkin = u"Other";
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), window[MainControl::CloseImage]).ok());
+  EXPECT_EQ(counting.loads, 2);
+  EXPECT_EQ(ColorOf(window[MainControl::CloseImage]), 0x0000FFu);
+  EXPECT_EQ(ColorOf(window[MainControl::LogoImage]), 0xFF0000u) << "the old skin's picture stays until replaced";
+}
+
+// Past the skin's pixel budget a picture is refused with a message naming
+// it, and the control keeps what it showed; the next skin starts afresh.
+TEST_F(SkinApplication, PicturesBeyondTheSkinsBudgetAreRefused) {
+  SkinnedWindow& window = fixture_.window;
+  window.skinPictures.budget = 30 * 20 + 12 * 8 - 1;  // red fits, red and green do not
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), Close()).ok());
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), window[MainControl::LogoImage]).ok()) << "shared, free";
+  const Outcome refused = ApplyPictureEntry(window, Entry(u"green.bmp"), window[MainControl::LEDImage]);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, ErrorKind::kPictureLoad);
+  EXPECT_EQ(refused.error().message, u"Cannot load the picture " + window.CurrentSkinFolder() +
+                                         u"green.bmp: the skin's pictures together are too large (more than 695 "
+                                         u"pixels)");
+  EXPECT_EQ(ColorOf(window[MainControl::LEDImage]), kBuiltIn);
+
+  fixture_.WriteFile("Skins/Other/green.bmp", test::SolidBitmap(12, 8, 0x00FF00));
+  window.currentSkin = u"Other";
+  EXPECT_TRUE(ApplyPictureEntry(window, Entry(u"green.bmp"), window[MainControl::LEDImage]).ok());
+}
 
 TEST_F(SkinApplication, ApplyPictureEntryPlacesAndSizes) {
   struct Case {
@@ -168,6 +234,22 @@ TEST_F(SkinApplication, WindowRegionShapesTheWindowAtTheBackgroundSize) {
   EXPECT_EQ(fixture_.host.regionCalls, 2);
 }
 
+#ifndef _WIN32
+// A region file that is a FIFO or a device is refused at once, naming it,
+// instead of waiting for a writer (or reading for ever).
+TEST_F(SkinApplication, ARegionFileThatIsNotARegularFileIsRefused) {
+  const std::u16string fifo = fixture_.window.CurrentSkinFolder() + u"MainForm_Frame.rgn";
+  ASSERT_EQ(::mkfifo(ToFsPath(fifo).c_str(), 0600), 0);
+  for (const std::u16string& path : {fifo, std::u16string(u"/dev/zero")}) {
+    const Outcome refused = ApplyWindowRegion(fixture_.window, path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, ErrorKind::kFileOpen);
+    EXPECT_EQ(refused.error().message, u"Cannot open file \"" + path + u"\": it is not a regular file");
+  }
+  EXPECT_EQ(fixture_.host.regionCalls, 0);
+}
+#endif
+
 class ApplySkinTest : public SkinApplication {
  protected:
   void SetUp() override {
@@ -207,6 +289,7 @@ TEST_F(ApplySkinTest, EachControlShowsTheEntryOfItsState) {
   ShownSettings settings;
   settings.CurrentEffect = 3;
   settings.LedOn = 0;
+  fixture_.window.currentPage = 2;  // the Effect page, so its pictures show
   ASSERT_TRUE(ApplySkin(fixture_.window, settings).ok());
   EXPECT_EQ(ColorOf((*this)[MainControl::LEDImage]), 0x100000u);
   // The Bathroom effect is Tag 18, the picture named after StoneGallery.

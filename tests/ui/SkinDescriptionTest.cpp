@@ -33,13 +33,16 @@ TEST(SkinDescription, ParsePictureValue) {
       {"a.png,1,2,3,4,0", 4, 1, {u"a.png", 393, 106, 3, 4, 0, 1, 1, 1, 1}},
       // Numbers are read the C library's way.
       {"a.png, 12px,-7,+8,abc", 0, 0, {u"a.png", 12, -7, 8, 0, 0, 1, 1, 1, 1}},
-      {"a.png,99999999999,-99999999999", 0, 0, {u"a.png", 2147483647, -2147483647 - 1, 0, 0, 0, 1, 1, 0, 0}},
+      // Places and sizes are held to the 16-bit ranges a window has.
+      {"a.png,99999999999,-99999999999", 0, 0, {u"a.png", 32767, -32768, 0, 0, 0, 1, 1, 0, 0}},
+      {"a.png,-40000,32767,2147483647,-2147483648", 0, 0, {u"a.png", -32768, 32767, 32767, -32768, 0, 1, 1, 1, 1}},
       // Items past the sixth are not read; an empty value gives nothing.
       {"a.png,1,2,3,4,5,6,7", 2, 0, {u"a.png", 1, 2, 3, 4, 5, 1, 1, 1, 1}},
       {"", 5, 0, {u"", 0, 0, 0, 0, 5, 0, 0, 0, 0}},
       {",3,4", 2, 0, {u"", 3, 4, 0, 0, 2, 1, 1, 0, 0}},
-      // The old layout's move holds at the 32-bit limit.
-      {"a.png,2147483255,2147483600", 1, 1, {u"a.png", 2147483647, 2147483647, 0, 0, 1, 1, 1, 0, 0}},
+      // The old layout's move holds at the coordinate limit.
+      {"a.png,2147483255,2147483600", 1, 1, {u"a.png", 32767, 32767, 0, 0, 1, 1, 1, 0, 0}},
+      {"a.png,32500,32700", 1, 1, {u"a.png", 32767, 32767, 0, 0, 1, 1, 1, 0, 0}},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -139,7 +142,8 @@ TEST_F(SkinLoad, ABrokenSpecialKeyStopsTheLoadThere) {
     const Outcome outcome = LoadSkinDescription(*fixture_.store, file, 0, skin);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().kind, ErrorKind::kIntegerConversion);
-    EXPECT_EQ(outcome.error().message, FromUtf8(c.message));
+    // The second line names the key and the file, for the skin's author.
+    EXPECT_EQ(outcome.error().message, FromUtf8(c.message) + u"\n(key EQSlider of section [EQ] in " + file + u")");
     // Keys before the special key are read, those after it are not.
     EXPECT_EQ(skin[SkinKey::CloseImageUp].fileName, u"close.png");
     EXPECT_EQ(skin[SkinKey::EQ12000HzSliderImage].fileName, u"k.png");
@@ -148,17 +152,18 @@ TEST_F(SkinLoad, ABrokenSpecialKeyStopsTheLoadThere) {
   }
 }
 
-// Slider tops and the circle's centre near the 32-bit limit: the old
-// layout's move holds at the limit instead of overflowing.
-TEST_F(SkinLoad, OldLayoutMoveOfTheGeometryHoldsAtTheIntegerLimit) {
+// Slider tops and the circle's centre near the 32-bit limit are held to
+// the coordinate range, lengths to the extent range, with or without the
+// old layout's move.
+TEST_F(SkinLoad, GeometryNearTheIntegerLimitIsHeldToItsRange) {
   struct Case {
     int oldVersion;
     std::array<std::int32_t, 8> expected;  // EqTrackTop, EqTrackLength, MicTrackTop, MicTrackLength,
                                            // MicProgressLength, VirtualCenterX, VirtualCenterY, VirtualRadius
   };
   const Case cases[] = {
-      {0, {2147483600, 120, 2147483500, 150, 203, 2147483255, 2147483647, 100}},
-      {1, {2147483647, 120, 2147483604, 150, 203, 2147483647, 2147483647, 100}},
+      {0, {32767, 120, 32767, 150, 203, 32767, 32767, 100}},
+      {1, {32767, 120, 32767, 150, 203, 32767, 32767, 100}},
   };
   const std::u16string file = FromUtf8(AURIVO_UI_FIXTURES "/SkinSettingAtIntLimits.ini");
   for (const Case& c : cases) {

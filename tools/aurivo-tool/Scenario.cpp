@@ -5,7 +5,6 @@
 #include <charconv>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -14,6 +13,7 @@
 
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
+#include "base/RegularFile.h"
 #include "base/WideText.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/null/RedirectedFolders.h"
@@ -84,7 +84,11 @@ WindowSnapshot Snapshot(const NullWindowHost& host) {
 
 struct ScriptError {
   std::string message;
+  int status = kExitUsage;  // a wrong script; kExitError: a file it names cannot be used
 };
+
+// print file and the script itself: files to show, not to stream.
+constexpr std::uintmax_t kMaxReadBytes = 16u << 20;
 
 std::string Hex(unsigned value) {
   char text[16];
@@ -293,11 +297,14 @@ std::optional<ScriptError> Runner::Print(std::u16string_view what, std::u16strin
   }
   if (what == u"file") {
     if (rest.empty()) return ScriptError{"print file needs a PATH"};
-    std::ifstream file(ToFsPath(ResolvePath(rest)), std::ios::binary);
-    if (!file) return ScriptError{"no file " + ToUtf8(rest)};
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    out_ << bytes.str();
+    std::string bytes;
+    const FileRead read = ReadRegularFile(ResolvePath(rest), kMaxReadBytes, bytes);
+    if (read == FileRead::kMissing) return ScriptError{"no file " + ToUtf8(rest)};
+    if (read == FileRead::kTooLarge) {
+      return ScriptError{ToUtf8(rest) + " is larger than " + std::to_string(kMaxReadBytes) + " bytes", kExitError};
+    }
+    if (read != FileRead::kRead) return ScriptError{ToUtf8(rest) + " " + DescribeFileRead(read), kExitError};
+    out_ << bytes;
     return std::nullopt;
   }
   if (what == u"window") {
@@ -622,13 +629,11 @@ int RunScenario(const std::vector<std::u16string>& arguments, std::ostream& out,
     err << "aurivo-tool: scenario needs a SCRIPT\n";
     return kExitUsage;
   }
-  std::ifstream scriptFile(ToFsPath(options.script), std::ios::binary);
-  if (!scriptFile) {
-    err << "aurivo-tool: cannot read " << ToUtf8(options.script) << "\n";
+  std::string scriptBytes;
+  if (const FileRead read = ReadRegularFile(options.script, kMaxReadBytes, scriptBytes); read != FileRead::kRead) {
+    err << "aurivo-tool: the script " << ToUtf8(options.script) << " " << DescribeFileRead(read) << "\n";
     return kExitError;
   }
-  std::ostringstream scriptBytes;
-  scriptBytes << scriptFile.rdbuf();
 
   RunFolder run;
   if (!run.ok()) {
@@ -649,7 +654,7 @@ int RunScenario(const std::vector<std::u16string>& arguments, std::ostream& out,
   int status = kExitOk;
   {
     Runner runner(services, out, fs::absolute(programFolder), fs::absolute(appData), fs::absolute(userProfile));
-    std::istringstream lines(scriptBytes.str());
+    std::istringstream lines(scriptBytes);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
@@ -659,7 +664,7 @@ int RunScenario(const std::vector<std::u16string>& arguments, std::ostream& out,
       if (first == std::string::npos || line[first] == '#') continue;
       if (std::optional<ScriptError> error = runner.Run(FromUtf8(line))) {
         err << ToUtf8(options.script) << ":" << number << ": " << error->message << "\n";
-        status = kExitUsage;
+        status = error->status;
         break;
       }
     }

@@ -71,8 +71,9 @@ int IniDump(const std::vector<std::u16string>& args, std::ostream& out, std::ost
                                            "no memory for the file",
                                            "the file cannot be read",
                                            "the text cannot be decoded",
-                                           "a section cannot be allocated"};
-    err << "aurivo-tool: " << Utf8(args[0]) << ": " << (result < 7 ? kMeaning[result] : "load failed") << "\n";
+                                           "a section cannot be allocated",
+                                           "not a regular file (a folder, a FIFO or a device)"};
+    err << "aurivo-tool: " << Utf8(args[0]) << ": " << (result < 8 ? kMeaning[result] : "load failed") << "\n";
     return kExitError;
   }
   return kExitOk;
@@ -135,8 +136,26 @@ int ProfileGet(const std::vector<std::u16string>& args, std::ostream& out, std::
   return kExitOk;
 }
 
+// Why a section or key could never be read back from an INI file ("" when
+// it can): a section ends at its first ']', a key at its first '=', a line
+// holds one entry, and a line that begins with ';' or '[' is no key.
+std::string UnreadableName(const std::u16string& section, const std::u16string& key) {
+  auto breaksLine = [](const std::u16string& text) { return text.find_first_of(u"\r\n") != std::u16string::npos; };
+  if (section.find(u']') != std::u16string::npos) return "a section name cannot hold ']'";
+  if (breaksLine(section) || breaksLine(key)) return "a section or key name cannot hold a line break";
+  if (key.find(u'=') != std::u16string::npos) return "a key name cannot hold '='";
+  const std::size_t first = key.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return "the key name is empty";
+  if (key[first] == u';' || key[first] == u'[') return "a key name cannot begin with ';' or '['";
+  return {};
+}
+
 int ProfileSet(const std::vector<std::u16string>& args, std::ostream& err, Services& services) {
   if (args.size() != 4) return Usage(err, "profile-set takes FILE SECTION KEY VALUE");
+  if (const std::string problem = UnreadableName(args[1], args[2]); !problem.empty()) {
+    err << "aurivo-tool: " << problem << ": the value could never be read back\n";
+    return kExitError;
+  }
   if (!WriteProfileValue(services.profiles, AbsolutePath(args[0]), args[1], args[2], args[3])) {
     err << "aurivo-tool: " << Utf8(args[0]) << ": the value could not be written\n";
     return kExitError;

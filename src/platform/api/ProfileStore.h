@@ -8,9 +8,17 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace aurivo {
+
+// One value to write: key in section.
+struct ProfileEntry {
+  std::u16string section;
+  std::u16string key;
+  std::u16string value;
+};
 
 class ProfileStore {
  public:
@@ -27,6 +35,13 @@ class ProfileStore {
   // False when the file could not be written.
   virtual bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
                            const std::u16string& value) = 0;
+
+  // Writes every entry, in order, as one change: the entries go into a copy
+  // of file, which then replaces it at once, so a crash at any moment
+  // leaves the old file or the new one, never a mix. Every other entry of
+  // the file stays as before. False when the file could not be written (a
+  // read-only file, full storage): it is then left exactly as it was.
+  virtual bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) = 0;
 };
 
 }  // namespace aurivo

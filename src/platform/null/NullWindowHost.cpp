@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
 
 #include "base/FilePath.h"
+#include "base/RegularFile.h"
 #include "ui/Form.h"
 
 namespace aurivo {
@@ -33,13 +34,18 @@ TextExtent NullWindowHost::MeasureText(const FontSpec& font, std::u16string_view
     if (text[i] == u'&' && i + 1 < text.size()) ++i;
     ++characters;
   }
-  const int charHeight = std::abs(font.height);
-  const int width = characters * charHeight / 2;
+  // In 64 bits: any font height an int holds gives an extent, held to
+  // what an int holds, rather than an overflow.
+  const std::int64_t charHeight = std::abs(std::int64_t{font.height});
+  const std::int64_t width = characters * charHeight / 2;
+  auto held = [](std::int64_t value) {
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+  };
   if (wrapWidth > 0 && width > wrapWidth) {
-    const int lines = (width + wrapWidth - 1) / wrapWidth;
-    return {wrapWidth, lines * (charHeight + 3)};
+    const std::int64_t lines = (width + wrapWidth - 1) / wrapWidth;
+    return {wrapWidth, held(lines * (charHeight + 3))};
   }
-  return {width, charHeight + 3};
+  return {held(width), held(charHeight + 3)};
 }
 
 namespace {
@@ -47,9 +53,10 @@ namespace {
 // An icon file as the system would take it: the icon directory header
 // (reserved 0, type 1, at least one image).
 bool LooksLikeIcon(const std::u16string& path) {
-  std::ifstream file(ToFsPath(path), std::ios::binary);
-  unsigned char header[6] = {};
-  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  constexpr std::uintmax_t kMaxIconBytes = 16u << 20;
+  std::string bytes;
+  if (ReadRegularFile(path, kMaxIconBytes, bytes) != FileRead::kRead || bytes.size() < 6) return false;
+  const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
   return header[0] == 0 && header[1] == 0 && header[2] == 1 && header[3] == 0 && (header[4] | header[5]) != 0;
 }
 

@@ -104,7 +104,14 @@ std::u16string IniProfileStore::ReadString(const std::u16string& file, const std
 
 bool IniProfileStore::WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
                                   const std::u16string& value) {
-  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+  const ProfileEntry entry{section, key, value};
+  return WriteStrings(file, std::span<const ProfileEntry>(&entry, 1));
+}
+
+bool IniProfileStore::WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) {
+  for (const ProfileEntry& entry : entries) {
+    if (HasLineBreak(entry.section) || HasLineBreak(entry.key) || HasLineBreak(entry.value)) return false;
+  }
 
   std::filesystem::path path = ToFsPath(file);
   // Write through a symbolic link to the file it names.
@@ -123,7 +130,9 @@ bool IniProfileStore::WriteString(const std::u16string& file, const std::u16stri
       return false;
     case ReadOutcome::kRead: {
       struct stat info {};
-      if (::stat(path.c_str(), &info) == 0) mode = info.st_mode & 07777;
+      if (::stat(path.c_str(), &info) != 0) return false;
+      mode = info.st_mode & 07777;
+      if ((mode & 0222) == 0) return false;  // read-only
       break;
     }
     case ReadOutcome::kMissing: {
@@ -134,7 +143,7 @@ bool IniProfileStore::WriteString(const std::u16string& file, const std::u16stri
     }
   }
   ini_text::Document document = ini_text::Decode(bytes);
-  ini_text::Set(document, section, key, value);
+  for (const ProfileEntry& entry : entries) ini_text::Set(document, entry.section, entry.key, entry.value);
   return ReplaceFileAtomically(path, ini_text::Encode(document), mode);
 }
 

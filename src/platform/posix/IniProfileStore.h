@@ -22,6 +22,9 @@ class IniProfileStore final : public ProfileStore {
   // which would otherwise add lines of its own to the file.
   bool WriteString(const std::u16string& file, const std::u16string& section, const std::u16string& key,
                    const std::u16string& value) override;
+  // One read, one replace. A file without any write permission bit counts
+  // as read-only, as the Windows attribute does, whoever runs the program.
+  bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) override;
 
  private:
   // The last file read and its decoded lines: a skin or language loads by

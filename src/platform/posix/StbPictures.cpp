@@ -4,11 +4,9 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
-#include "base/FilePath.h"
+#include "base/RegularFile.h"
 
 namespace aurivo {
 
@@ -44,6 +42,35 @@ bool BitmapRowsFit(std::string_view bytes) {
   return offset + rowBytes * rows <= bytes.size();
 }
 
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+  return value;
+}
+
+// A PNG's chunks as stb_image needs them to be before it decodes: every
+// chunk's data within the file (stb would otherwise grow its buffer to the
+// length a chunk claims, up to gigabytes for a file of a few hundred bytes)
+// and a first image-data chunk that is not empty (stb would offset a null
+// pointer, undefined behaviour). Both were found by fuzzing. A file that
+// ends between chunks is left to stb to refuse.
+bool PngChunksFit(std::string_view bytes) {
+  std::size_t at = 8;  // past the signature
+  bool imageDataSeen = false;
+  while (at + 8 <= bytes.size()) {
+    const std::uint32_t length = BigEndian32(bytes, at);
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (length > bytes.size() - at - 8) return false;
+    if (type == "IDAT") {
+      if (!imageDataSeen && length == 0) return false;
+      imageDataSeen = true;
+    }
+    if (type == "IEND") return true;
+    at += 8 + std::size_t{length} + 4;  // length and type, data, CRC
+  }
+  return true;
+}
+
 struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
@@ -54,17 +81,23 @@ std::uint32_t StbPictures::Load(const std::u16string& path, Picture& picture) {
   const PictureFormat format = PictureFormatOf(path);
   if (format == PictureFormat::kUnknown) return kPictureUnknownExtension;
 
-  const auto fsPath = ToFsPath(path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fsPath, error)) return kPictureCannotOpen;
-  const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
-  if (error) return kPictureCannotOpen;
-  if (size > kMaxFileBytes || size > static_cast<std::uintmax_t>(INT_MAX)) return kPictureTooLarge;
-  std::ifstream in(fsPath, std::ios::binary);
-  if (!in) return kPictureCannotOpen;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  static_assert(kMaxFileBytes <= static_cast<std::uintmax_t>(INT_MAX), "stb takes the length as an int");
+  switch (ReadRegularFile(path, kMaxFileBytes, bytes)) {
+    case FileRead::kRead: break;
+    case FileRead::kTooLarge: return kPictureTooLarge;
+    case FileRead::kMissing:
+    case FileRead::kNotRegular:
+    case FileRead::kFailed: return kPictureCannotOpen;
+  }
+  return Decode(format, bytes, picture);
+}
+
+std::uint32_t StbPictures::Decode(PictureFormat format, std::string_view bytes, Picture& picture) {
+  if (bytes.size() > kMaxFileBytes) return kPictureTooLarge;
   if (!HasPictureSignature(format, bytes)) return kPictureInvalid;
   if (format == PictureFormat::kBmp && !BitmapRowsFit(bytes)) return kPictureInvalid;
+  if (format == PictureFormat::kPng && !PngChunksFit(bytes)) return kPictureInvalid;
 
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());

@@ -13,36 +13,36 @@ class SimCaptureEndpoint final : public CaptureEndpoint {
   explicit SimCaptureEndpoint(SimAudio& audio) : audio_(audio) {}
 
   bool VolumeStepInfo(std::uint32_t& step, std::uint32_t& stepCount) override {
-    if (!audio_.codec().plugged()) return false;
+    if (!audio_.MicCallAnswered()) return false;
     step = audio_.mic.volumeStep;
     stepCount = audio_.mic.volumeStepCount;
     return true;
   }
   bool SetVolumeScalar(float level) override {
-    if (!audio_.codec().plugged() || level < 0.0f || level > 1.0f) return false;
+    if (!audio_.MicCallAnswered() || level < 0.0f || level > 1.0f) return false;
     const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 0;
     audio_.mic.volumeStep = static_cast<std::uint32_t>(std::lround(level * static_cast<float>(top)));
     audio_.codec().Log("mic volume " + std::to_string(std::lround(level * 100.0f)));
     return true;
   }
   bool GetMute(bool& on) override {
-    if (!audio_.codec().plugged()) return false;
+    if (!audio_.MicCallAnswered()) return false;
     on = audio_.mic.muted;
     return true;
   }
   bool SetMute(bool on) override {
-    if (!audio_.codec().plugged()) return false;
+    if (!audio_.MicCallAnswered()) return false;
     audio_.mic.muted = on;
     audio_.codec().Log(on ? "mic mute 1" : "mic mute 0");
     return true;
   }
   bool GetAutoGain(bool& on) override {
-    if (!audio_.codec().plugged() || !audio_.mic.hasAutoGain) return false;
+    if (!audio_.MicCallAnswered() || !audio_.mic.hasAutoGain) return false;
     on = audio_.mic.autoGain;
     return true;
   }
   bool SetAutoGain(bool on) override {
-    if (!audio_.codec().plugged() || !audio_.mic.hasAutoGain) return false;
+    if (!audio_.MicCallAnswered() || !audio_.mic.hasAutoGain) return false;
     audio_.mic.autoGain = on;
     audio_.codec().Log(on ? "mic boost 1" : "mic boost 0");
     return true;
@@ -65,7 +65,7 @@ class SimMicEndpoint final : public MicEndpoint {
 
   std::unique_ptr<CaptureEndpoint> FindEndpoint(const std::u16string& namePart) override {
     // The endpoint's friendly name is the capture description.
-    if (!audio_.codec().plugged() || namePart.empty()) return nullptr;
+    if (!audio_.MicCallAnswered() || namePart.empty()) return nullptr;
     if (std::u16string(kCaptureDescription).find(namePart) == std::u16string::npos) return nullptr;
     return std::make_unique<SimCaptureEndpoint>(audio_);
   }
@@ -115,7 +115,7 @@ class SimMicEndpoint final : public MicEndpoint {
   // The mixer's product name compared with the capture name over the
   // shorter length, without regard to case (ASCII letters).
   bool Matches(const std::u16string& captureName) const {
-    if (!audio_.codec().plugged() || captureName.empty()) return false;
+    if (!audio_.MicCallAnswered() || captureName.empty()) return false;
     const std::u16string product = kCaptureDescription;
     const std::size_t length = std::min(product.size(), captureName.size());
     for (std::size_t i = 0; i < length; ++i) {

@@ -81,8 +81,21 @@ class SimAudio {
   std::unique_ptr<WaveIn> MakeWaveIn();
   std::unique_ptr<ListenSwitch> MakeListenSwitch();
 
+  // Fault injection: the nth microphone call (endpoint lookup, volume,
+  // mute, boost, mixer) from now on fails (n = 1 is the next one); the
+  // calls attempted so far.
+  void FailMicCall(unsigned nth) { failMic_ = nth; }
+  unsigned micCalls() const { return micCalls_; }
+
   // Used by the simulated services.
   SimCodec& codec() { return codec_; }
+  // Counts one microphone call; false when it is to fail (the codec is
+  // unplugged or the fault strikes).
+  bool MicCallAnswered() {
+    ++micCalls_;
+    if (failMic_ != 0 && --failMic_ == 0) return false;
+    return codec_.plugged();
+  }
   bool StartRecording();
   void StopRecording();
   std::span<const std::uint8_t> Buffer(std::uintptr_t token) const;
@@ -92,6 +105,8 @@ class SimAudio {
   SimCodec& codec_;
   bool recording_ = false;
   unsigned opened_ = 0;
+  unsigned failMic_ = 0;
+  unsigned micCalls_ = 0;
   std::array<std::array<std::uint8_t, kWaveInBufferBytes>, 2> buffers_{};
   std::deque<std::uintptr_t> queue_;
 };

@@ -29,8 +29,14 @@ void PutU32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) 
 // The codec's own HID interface, opened.
 class CodecHidDevice final : public HidDevice {
  public:
-  explicit CodecHidDevice(SimCodec& codec) : codec_(codec) { codec_.Log("hid open"); }
-  ~CodecHidDevice() override { codec_.Log("hid close"); }
+  explicit CodecHidDevice(SimCodec& codec) : codec_(codec) {
+    codec_.Log("hid open");
+    codec_.HandleOpened(true);
+  }
+  ~CodecHidDevice() override {
+    codec_.Log("hid close");
+    codec_.HandleClosed(true);
+  }
   CodecHidDevice(const CodecHidDevice&) = delete;
   CodecHidDevice& operator=(const CodecHidDevice&) = delete;
 
@@ -48,6 +54,7 @@ class CodecHidDevice final : public HidDevice {
   }
 
   bool SetOutputReport(std::span<const std::uint8_t> report) override {
+    ++codec_.attempts().outputReports;
     if (!codec_.plugged() || report.size() != codec_.outputLength() || codec_.TakeOutputFault()) return false;
     codec_.Log("hid out " + HexBytes(report));
     codec_.ReceiveOutputReport(report);
@@ -55,6 +62,7 @@ class CodecHidDevice final : public HidDevice {
   }
 
   bool GetInputReport(std::span<std::uint8_t> buffer) override {
+    ++codec_.attempts().inputReports;
     if (!codec_.plugged() || buffer.size() != codec_.inputLength() || codec_.TakeInputFault()) return false;
     codec_.FillInputReport(buffer);
     codec_.Log("hid in " + HexBytes(buffer));
@@ -101,7 +109,8 @@ class SimHidBus final : public HidBus {
 
   std::unique_ptr<HidDevice> Open(const std::u16string& path) override {
     if (path == kHidInterfacePath) {
-      if (!codec_.plugged() || codec_.hidLocked()) return nullptr;
+      ++codec_.attempts().hidOpens;
+      if (!codec_.plugged() || codec_.hidLocked() || codec_.TakeHidOpenFault()) return nullptr;
       return std::make_unique<CodecHidDevice>(codec_);
     }
     for (const auto* list : {&codec_.interfacesBefore, &codec_.interfacesAfter}) {
@@ -118,11 +127,15 @@ class SimHidBus final : public HidBus {
 
 class SimDriverDevice final : public DriverDevice {
  public:
-  explicit SimDriverDevice(SimCodec& codec) : codec_(codec) {}
+  explicit SimDriverDevice(SimCodec& codec) : codec_(codec) { codec_.HandleOpened(false); }
+  ~SimDriverDevice() override { codec_.HandleClosed(false); }
+  SimDriverDevice(const SimDriverDevice&) = delete;
+  SimDriverDevice& operator=(const SimDriverDevice&) = delete;
 
   bool Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                std::uint32_t& bytesReturned) override {
     bytesReturned = 0;
+    ++codec_.attempts().driverRequests;
     if (!codec_.plugged() || codec_.TakeDriverFault()) return false;
     return codec_.ReceiveDriverRequest(code, input, output, bytesReturned);
   }

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -76,11 +77,32 @@ class SimCodec {
   // Report lengths the interface's capabilities give (0: unavailable).
   void SetReportLengths(std::uint16_t outputLength, std::uint16_t inputLength);
 
-  // Fault injection: the nth output report, input report or driver request
-  // from now on fails (n = 1 is the next one).
+  // Fault injection: the nth open of the codec's HID interface, output
+  // report, input report or driver request from now on fails (n = 1 is the
+  // next one).
+  void FailHidOpen(unsigned nth) { failHidOpen_ = nth; }
   void FailOutputReport(unsigned nth) { failOutput_ = nth; }
   void FailInputReport(unsigned nth) { failInput_ = nth; }
   void FailDriverRequest(unsigned nth) { failDriver_ = nth; }
+  // The length the wire log had when the last injected fault struck: the
+  // entry at that index is the first one after it.
+  std::size_t faultLogIndex() const { return faultLogIndex_; }
+  bool faultTaken() const { return faultTaken_; }
+
+  // How many of each exchange were attempted (failed ones included), and
+  // the handles open now.
+  struct Attempts {
+    unsigned hidOpens = 0;
+    unsigned outputReports = 0;
+    unsigned inputReports = 0;
+    unsigned driverRequests = 0;
+  };
+  const Attempts& attempts() const { return attempts_; }
+  Attempts& attempts() { return attempts_; }
+  int openHidHandles() const { return openHidHandles_; }
+  int openDriverHandles() const { return openDriverHandles_; }
+  void HandleOpened(bool hid) { ++(hid ? openHidHandles_ : openDriverHandles_); }
+  void HandleClosed(bool hid) { --(hid ? openHidHandles_ : openDriverHandles_); }
   // The value exchange is answered with no data.
   void SetValueExchangeReturnsNoData(bool noData) { valueExchangeNoData_ = noData; }
 
@@ -115,6 +137,7 @@ class SimCodec {
 
   // Called by the simulated services.
   void Log(std::string line) { log_.push_back(std::move(line)); }
+  bool TakeHidOpenFault() { return Take(failHidOpen_); }
   bool TakeOutputFault() { return Take(failOutput_); }
   bool TakeInputFault() { return Take(failInput_); }
   bool TakeDriverFault() { return Take(failDriver_); }
@@ -129,7 +152,12 @@ class SimCodec {
                             std::uint32_t& bytesReturned);
 
  private:
-  static bool Take(unsigned& countdown) { return countdown != 0 && --countdown == 0; }
+  bool Take(unsigned& countdown) {
+    if (countdown == 0 || --countdown != 0) return false;
+    faultTaken_ = true;
+    faultLogIndex_ = log_.size();
+    return true;
+  }
 
   bool plugged_ = false;
   void PowerOn();
@@ -142,10 +170,16 @@ class SimCodec {
   std::uint16_t outputLength_ = 5;
   std::uint16_t inputLength_ = 5;
   bool hidLocked_ = false;
+  unsigned failHidOpen_ = 0;
   unsigned failOutput_ = 0;
   unsigned failInput_ = 0;
   unsigned failDriver_ = 0;
   bool valueExchangeNoData_ = false;
+  bool faultTaken_ = false;
+  std::size_t faultLogIndex_ = 0;
+  Attempts attempts_;
+  int openHidHandles_ = 0;
+  int openDriverHandles_ = 0;
 
   std::uint32_t roomEffect_ = 0;
   std::uint32_t virtualEnable_ = 0;

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "base/FilePath.h"
 #include "platform/win32/WideApi.h"
 
 namespace aurivo {
@@ -11,10 +14,31 @@ namespace aurivo {
 using win32::FromWide;
 using win32::Wide;
 
+namespace {
+
+// Something other than a regular file at path (a folder; under Wine a FIFO
+// of the Unix side, which would make the profile functions wait for a
+// writer for ever): the profile functions are not let near it.
+bool IsOtherThanAFile(const std::u16string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(ToFsPath(path), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+// A read-only file is never written, whatever rights the process has
+// (an administrator, or root under Wine, could write it anyway).
+bool IsReadOnly(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+}  // namespace
+
 std::u16string Win32ProfileStore::ReadString(const std::u16string& file, const std::u16string& section,
                                              const std::u16string& key, const std::u16string& defaultText,
                                              std::size_t capacity) {
   if (capacity == 0) return {};
+  if (IsOtherThanAFile(file)) return defaultText.substr(0, capacity - 1);
   std::vector<wchar_t> buffer(capacity, L'\0');
   const DWORD length = GetPrivateProfileStringW(Wide(section), Wide(key), Wide(defaultText), buffer.data(),
                                                 static_cast<DWORD>(capacity), Wide(file));
@@ -23,7 +47,36 @@ std::u16string Win32ProfileStore::ReadString(const std::u16string& file, const s
 
 bool Win32ProfileStore::WriteString(const std::u16string& file, const std::u16string& section,
                                     const std::u16string& key, const std::u16string& value) {
+  if (IsOtherThanAFile(file) || IsReadOnly(file)) return false;
   return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(file)) != FALSE;
+}
+
+bool Win32ProfileStore::WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) {
+  if (IsOtherThanAFile(file) || IsReadOnly(file)) return false;
+  const std::u16string copy = file + u".saving";
+  // A copy an interrupted save left behind goes first.
+  SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Wide(copy));
+  // The copy starts as the file (every other section and key kept); a
+  // read-only file gives a read-only copy, which refuses the writes below.
+  if (GetFileAttributesW(Wide(file)) != INVALID_FILE_ATTRIBUTES && !CopyFileW(Wide(file), Wide(copy), FALSE)) {
+    return false;
+  }
+  bool written = true;
+  for (const ProfileEntry& entry : entries) {
+    if (WritePrivateProfileStringW(Wide(entry.section), Wide(entry.key), Wide(entry.value), Wide(copy)) == FALSE) {
+      written = false;
+      break;
+    }
+  }
+  // Hands any values the system still holds for the copy to the disk.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, Wide(copy));
+  if (written && MoveFileExW(Wide(copy), Wide(file), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
+    return true;
+  }
+  SetFileAttributesW(Wide(copy), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Wide(copy));
+  return false;
 }
 
 }  // namespace aurivo
