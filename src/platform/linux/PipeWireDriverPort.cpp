@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/PulseConnection.h"
 #include "platform/linux/RoomResponses.h"
 
 namespace aurivo {
@@ -74,29 +75,6 @@ bool ParseDriverPath(const std::u16string& path, std::uint16_t& vendor, std::uin
     return true;
   };
   return hex(kPrefix.size(), vendor) && path[kPrefix.size() + 4] == u'&' && hex(kPrefix.size() + 5, product);
-}
-
-// A USB ID as PipeWire ("0x0a1b") or PulseAudio ("0a1b") writes it.
-std::optional<std::uint16_t> ParseUsbId(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  std::string_view view(text);
-  if (view.starts_with("0x") || view.starts_with("0X")) view.remove_prefix(2);
-  if (view.empty() || view.size() > 4) return std::nullopt;
-  unsigned value = 0;
-  for (char c : view) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + digit;
-  }
-  return static_cast<std::uint16_t>(value);
 }
 
 // The "name" of a default-sink metadata value ({ "name": "..." }).
@@ -667,8 +645,8 @@ void SpatialEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const 
     const char* mediaClass = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
     node.name = name != nullptr ? name : "";
     node.mediaClass = mediaClass != nullptr ? mediaClass : "";
-    node.vendor = ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
-    node.product = ParseUsbId(spa_dict_lookup(props, "device.product.id"));
+    node.vendor = pulse::ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
+    node.product = pulse::ParseUsbId(spa_dict_lookup(props, "device.product.id"));
     if (const char* device = spa_dict_lookup(props, PW_KEY_DEVICE_ID); device != nullptr) {
       node.deviceId = static_cast<std::uint32_t>(std::strtoul(device, nullptr, 10));
     }
@@ -681,8 +659,8 @@ void SpatialEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const 
     self.nodes_[id] = std::move(node);
     if (sink) self.Watch(id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE);
   } else if (kind == PW_TYPE_INTERFACE_Device) {
-    self.devices_[id] = {ParseUsbId(spa_dict_lookup(props, "device.vendor.id")),
-                         ParseUsbId(spa_dict_lookup(props, "device.product.id"))};
+    self.devices_[id] = {pulse::ParseUsbId(spa_dict_lookup(props, "device.vendor.id")),
+                         pulse::ParseUsbId(spa_dict_lookup(props, "device.product.id"))};
     self.Watch(id, PW_TYPE_INTERFACE_Device, PW_VERSION_DEVICE);
   } else if (kind == PW_TYPE_INTERFACE_Metadata) {
     const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
@@ -789,8 +767,8 @@ void SpatialEngine::Watch(std::uint32_t id, const char* type, std::uint32_t vers
 
 void SpatialEngine::UpdateIds(std::uint32_t id, const spa_dict* props) {
   if (props == nullptr) return;
-  const auto vendor = ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
-  const auto product = ParseUsbId(spa_dict_lookup(props, "device.product.id"));
+  const auto vendor = pulse::ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
+  const auto product = pulse::ParseUsbId(spa_dict_lookup(props, "device.product.id"));
   if (auto node = nodes_.find(id); node != nodes_.end()) {
     if (vendor) node->second.vendor = vendor;
     if (product) node->second.product = product;
