@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <commdlg.h>
+#include <cderr.h>
+
 #include "base/WideText.h"
 #include "platform/win32/WideApi.h"
 #include "ui/MainFormLayout.h"
@@ -165,6 +168,18 @@ TEST(Win32WindowHostHelpers, DialogFiltersBecomeNulSeparatedLists) {
       {u"", std::u16string(u"\0\0", 2)},
   };
   for (const Case& c : cases) EXPECT_EQ(FileDialogFilter(c.filter), c.expected) << ToUtf8(c.filter);
+}
+
+// The file dialogs' library is loaded on the first call, not at start-up:
+// the call must reach it and come back with its own answer (a structure
+// of size 0 is refused before any dialog shows).
+TEST(Win32WindowHostHelpers, FileDialogLibraryLoadsOnFirstCall) {
+  EXPECT_EQ(GetModuleHandleW(L"comdlg32.dll"), nullptr);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = 0;
+  EXPECT_EQ(GetOpenFileNameW(&dialog), FALSE);
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+  EXPECT_NE(GetModuleHandleW(L"comdlg32.dll"), nullptr);
 }
 
 TEST(Win32WindowHostHelpers, GuidsAreFormattedInLowerCaseRegistryForm) {

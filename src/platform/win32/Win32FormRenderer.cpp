@@ -214,7 +214,7 @@ void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
     return;
   }
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, control.Left, control.Top, width, height, source, 0, 0, sourceWidth, sourceHeight, blend);
+  GdiAlphaBlend(dc, control.Left, control.Top, width, height, source, 0, 0, sourceWidth, sourceHeight, blend);
 }
 
 void FormRenderer::UseFont(HDC dc, HFONT font) {
