@@ -9,25 +9,6 @@ namespace aurivo {
 
 namespace {
 
-// A verify-only context of the enhanced provider, released on scope exit.
-class CryptContext {
- public:
-  CryptContext() {
-    if (!CryptAcquireContextW(&handle_, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
-      handle_ = 0;
-    }
-  }
-  ~CryptContext() {
-    if (handle_ != 0) CryptReleaseContext(handle_, 0);
-  }
-  CryptContext(const CryptContext&) = delete;
-  CryptContext& operator=(const CryptContext&) = delete;
-  HCRYPTPROV get() const { return handle_; }
-
- private:
-  HCRYPTPROV handle_ = 0;
-};
-
 // An imported DES key, destroyed on scope exit.
 class CryptKey {
  public:
@@ -58,11 +39,23 @@ class CryptKey {
 
 }  // namespace
 
+CryptoApiDesCipher::~CryptoApiDesCipher() {
+  if (provider_ != 0) CryptReleaseContext(provider_, 0);
+}
+
+HCRYPTPROV CryptoApiDesCipher::Provider() {
+  if (provider_ == 0 &&
+      !CryptAcquireContextW(&provider_, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+    provider_ = 0;
+  }
+  return provider_;
+}
+
 std::uint32_t CryptoApiDesCipher::Decrypt(const DesKey& key, const std::vector<std::uint8_t>& cipher,
                                           std::vector<std::uint8_t>& plain) {
-  CryptContext context;
-  if (context.get() == 0) return kDesNoProvider;
-  CryptKey desKey(context.get(), key);
+  const HCRYPTPROV provider = Provider();
+  if (provider == 0) return kDesNoProvider;
+  CryptKey desKey(provider, key);
   if (desKey.get() == 0) return kDesKeyRefused;
   if (cipher.empty() || cipher.size() % 8 != 0) return kDesBlockRefused;
 
@@ -84,9 +77,9 @@ std::uint32_t CryptoApiDesCipher::Decrypt(const DesKey& key, const std::vector<s
 
 std::uint32_t CryptoApiDesCipher::Encrypt(const DesKey& key, const std::vector<std::uint8_t>& plain,
                                           std::vector<std::uint8_t>& cipher) {
-  CryptContext context;
-  if (context.get() == 0) return kDesNoProvider;
-  CryptKey desKey(context.get(), key);
+  const HCRYPTPROV provider = Provider();
+  if (provider == 0) return kDesNoProvider;
+  CryptKey desKey(provider, key);
   if (desKey.get() == 0) return kDesKeyRefused;
   std::vector<std::uint8_t> work(plain);
   work.resize(plain.size() + 8);
