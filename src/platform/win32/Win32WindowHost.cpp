@@ -487,8 +487,10 @@ bool Win32WindowHost::ShowMainWindow() {
   ShowWindow(application_.get(), SW_SHOWNOACTIVATE);
   ShowWindow(main_.get(), SW_SHOW);
   SetForegroundWindow(main_.get());
+  // Painted by the message loop like any shown window: at start-up the
+  // activation sends the window to the tray before the loop runs, and no
+  // paint is spent on a window nobody sees.
   RefreshIfChanged();
-  UpdateWindow(main_.get());
   return true;
 }
 
