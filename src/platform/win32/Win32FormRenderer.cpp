@@ -128,6 +128,22 @@ HFONT FontCache::Get(const FontSpec& wanted) {
 
 // ---- Drawing ----
 
+namespace {
+
+// A 32-bit bitmap of width x height, rows top to bottom.
+BITMAPINFO TopDownBitmapInfo(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+}  // namespace
+
 FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const Picture>& picture) {
   auto found = pictures_.find(picture.get());
   if (found != pictures_.end() && found->second.source.lock() == picture) return &found->second;
@@ -136,13 +152,7 @@ FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const P
   const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
   if (source.width <= 0 || source.height <= 0 || source.rgba.size() < pixels * 4) return nullptr;
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = source.width;
-  info.bmiHeader.biHeight = -source.height;  // rows top to bottom
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownBitmapInfo(source.width, source.height);
   void* bits = nullptr;
   win32::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || bits == nullptr) return nullptr;
@@ -164,28 +174,33 @@ FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const P
   cached.source = picture;
   cached.premultiplied = std::move(bitmap);
 
-  if (cached.opaque) {
-    // The same picture with the bottom-left pixel's colour see-through,
-    // for transparent controls.
-    void* keyedBits = nullptr;
-    win32::GdiObject<HBITMAP> keyed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &keyedBits, nullptr, 0));
-    if (keyed && keyedBits != nullptr) {
-      const std::uint8_t* key = &source.rgba[4 * (pixels - static_cast<std::size_t>(source.width))];
-      auto* keyedOut = static_cast<std::uint8_t*>(keyedBits);
-      for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint8_t* in = &source.rgba[4 * i];
-        const bool see = in[0] == key[0] && in[1] == key[1] && in[2] == key[2];
-        keyedOut[4 * i + 0] = see ? 0 : in[2];
-        keyedOut[4 * i + 1] = see ? 0 : in[1];
-        keyedOut[4 * i + 2] = see ? 0 : in[0];
-        keyedOut[4 * i + 3] = see ? 0 : 255;
-      }
-      cached.keyed = std::move(keyed);
-    }
-  }
   CachedPicture& stored = pictures_[picture.get()];
   stored = std::move(cached);
   return &stored;
+}
+
+HBITMAP FormRenderer::Keyed(CachedPicture& cached, const Picture& source) {
+  if (cached.keyed) return cached.keyed.get();
+  // The same picture with the bottom-left pixel's colour see-through, made
+  // the first time a transparent control draws it: most opaque pictures
+  // are never drawn transparent, and each copy is as large as the picture.
+  const BITMAPINFO info = TopDownBitmapInfo(source.width, source.height);
+  void* keyedBits = nullptr;
+  win32::GdiObject<HBITMAP> keyed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &keyedBits, nullptr, 0));
+  if (!keyed || keyedBits == nullptr) return nullptr;
+  const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
+  const std::uint8_t* key = &source.rgba[4 * (pixels - static_cast<std::size_t>(source.width))];
+  auto* keyedOut = static_cast<std::uint8_t*>(keyedBits);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* in = &source.rgba[4 * i];
+    const bool see = in[0] == key[0] && in[1] == key[1] && in[2] == key[2];
+    keyedOut[4 * i + 0] = see ? 0 : in[2];
+    keyedOut[4 * i + 1] = see ? 0 : in[1];
+    keyedOut[4 * i + 2] = see ? 0 : in[0];
+    keyedOut[4 * i + 3] = see ? 0 : 255;
+  }
+  cached.keyed = std::move(keyed);
+  return cached.keyed.get();
 }
 
 void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
@@ -193,7 +208,7 @@ void FormRenderer::DrawPicture(const Control& control, HDC dc, HDC source) {
   CachedPicture* cached = Prepare(control.picture);
   if (cached == nullptr) return;
   HBITMAP bitmap = cached->premultiplied.get();
-  const bool keyed = control.Transparent && cached->opaque && cached->keyed;
+  const bool keyed = control.Transparent && cached->opaque && Keyed(*cached, *control.picture) != nullptr;
   if (keyed) bitmap = cached->keyed.get();
 
   const Picture& picture = *control.picture;

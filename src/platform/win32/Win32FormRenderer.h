@@ -131,10 +131,11 @@ class FormRenderer {
     std::weak_ptr<const Picture> source;
     bool opaque = true;  // no pixel with alpha below 255
     win32::GdiObject<HBITMAP> premultiplied;
-    win32::GdiObject<HBITMAP> keyed;  // opaque pictures: the bottom-left colour see-through
+    win32::GdiObject<HBITMAP> keyed;  // opaque pictures: the bottom-left colour see-through, once drawn so
   };
 
   CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
+  HBITMAP Keyed(CachedPicture& cached, const Picture& source);
   void DrawPicture(const Control& control, HDC dc, HDC source);
   void UseFont(HDC dc, HFONT font);
   void DrawLabel(const Control& control, HDC dc);
