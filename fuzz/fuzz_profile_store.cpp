@@ -7,7 +7,7 @@
 
 #include "FuzzFile.h"
 #include "platform/posix/IniProfileStore.h"
-#include "platform/posix/IniText.h"
+#include "base/IniText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace aurivo;

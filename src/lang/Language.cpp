@@ -125,6 +125,7 @@ std::u16string LanguageRootFolder(const std::u16string& programFolder, const std
 void LoadLanguageFile(ProfileStore& store, const std::u16string& languageRoot, const std::u16string& folderName,
                       int oldVersion, CLanguage& language) {
   const std::u16string file = languageRoot + folderName + u"\\Language.ini";
+  const HeldProfileFile hold(store, file);
   language.Clear();
   GlobalLabelStyle& global = language.global();
   global.colorUp = GlobalNumber(store, file, u"ColorUp");

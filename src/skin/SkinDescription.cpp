@@ -250,6 +250,7 @@ void ParsePictureValue(SkinPictureEntry& entry, std::span<const std::u16string> 
 }
 
 Outcome LoadSkinDescription(ProfileStore& store, const std::u16string& file, int oldVersion, SkinDescription& skin) {
+  const HeldProfileFile hold(store, file);
   skin.entries = {};
   SkinGeometry& geometry = skin.geometry;
   const int oldTop = oldVersion != 0 ? kOldLayoutTop : 0;

@@ -159,6 +159,7 @@ bool SaveProfile(SoundContext& context, ProfileStore& store, const std::u16strin
 }
 
 Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16string& path, BadValues policy) {
+  const HeldProfileFile hold(store, path);
   SoundSettings& settings = context.settings;
   const bool stopOnBad = policy == BadValues::kStop;
   Outcome outcome;

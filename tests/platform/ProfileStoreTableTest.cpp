@@ -12,6 +12,7 @@
 
 #include "base/WideText.h"
 #include "platform/api/Backends.h"
+#include "platform/api/ProfileStore.h"
 #include "support/TempDir.h"
 
 namespace aurivo {
@@ -126,19 +127,53 @@ std::vector<TableCase> Cases() {
 
 class ProfileStoreTable : public ::testing::TestWithParam<TableCase> {};
 
+// Every case runs twice: key by key, and with the file held for the whole
+// case (one reading of it may serve every read), which must not change a
+// single answer. Each read is also made with an empty default.
 TEST_P(ProfileStoreTable, AgreesWithTheWindowsRules) {
   const TableCase& c = GetParam();
-  test::TempDir dir;
-  const std::u16string file = c.initial ? dir.Write(c.fileName, *c.initial) : dir.File(c.fileName);
-  auto store = MakeProfileStore();
-  for (std::size_t i = 0; i < c.ops.size(); ++i) {
-    const Op& op = c.ops[i];
-    if (op.kind == Op::Kind::kWrite) {
-      EXPECT_EQ(store->WriteString(file, op.section, op.key, op.text), op.writeSucceeds) << "op " << i;
-    } else {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "key by key");
+    test::TempDir dir;
+    const std::u16string file = c.initial ? dir.Write(c.fileName, *c.initial) : dir.File(c.fileName);
+    auto store = MakeProfileStore();
+    std::optional<HeldProfileFile> hold;
+    if (held) hold.emplace(*store, file);
+    for (std::size_t i = 0; i < c.ops.size(); ++i) {
+      const Op& op = c.ops[i];
+      if (op.kind == Op::Kind::kWrite) {
+        EXPECT_EQ(store->WriteString(file, op.section, op.key, op.text), op.writeSucceeds) << "op " << i;
+        continue;
+      }
       EXPECT_EQ(ToUtf8(store->ReadString(file, op.section, op.key, kDefault, op.capacity)), ToUtf8(op.text))
           << "op " << i << " [" << ToUtf8(op.section) << "] " << ToUtf8(op.key);
+      const std::u16string withoutDefault = op.text == kDefault ? u"" : op.text;
+      EXPECT_EQ(ToUtf8(store->ReadString(file, op.section, op.key, u"", op.capacity)), ToUtf8(withoutDefault))
+          << "op " << i << " [" << ToUtf8(op.section) << "] " << ToUtf8(op.key) << " without a default";
     }
+  }
+}
+
+// A held file is read once: a change made behind the store's back shows
+// only after the hold ends. (A load holds the file so that it costs one
+// reading, not one per key.)
+TEST(ProfileStore, AHeldFileIsReadOnce) {
+  for (const std::string& initial : {std::string("[S]\r\nk=old\r\n"), Utf16Le(u"[S]\r\nk=old\r\n")}) {
+    test::TempDir dir;
+    const std::u16string file = dir.Write("profile.ini", initial);
+    auto store = MakeProfileStore();
+    {
+      HeldProfileFile hold(*store, file);
+      EXPECT_EQ(store->ReadString(file, u"S", u"k", u"", 256), u"old");
+      dir.Write("profile.ini", "[S]\r\nk=new\r\n");
+      EXPECT_EQ(store->ReadString(file, u"S", u"k", u"", 256), u"old");
+      // A write through the store is seen at once.
+      ASSERT_TRUE(store->WriteString(file, u"S", u"j", u"written"));
+      EXPECT_EQ(store->ReadString(file, u"S", u"j", u"", 256), u"written");
+      EXPECT_EQ(store->ReadString(file, u"S", u"k", u"", 256), u"new");
+    }
+    dir.Write("profile.ini", "[S]\r\nk=after\r\n");
+    EXPECT_EQ(store->ReadString(file, u"S", u"k", u"", 256), u"after");
   }
 }
 

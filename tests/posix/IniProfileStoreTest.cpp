@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/posix/IniText.h"
+#include "base/IniText.h"
 #include "support/TempDir.h"
 
 namespace aurivo {

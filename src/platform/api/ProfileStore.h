@@ -42,6 +42,27 @@ class ProfileStore {
   // the file stays as before. False when the file could not be written (a
   // read-only file, full storage): it is then left exactly as it was.
   virtual bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) = 0;
+
+  // A load that reads many keys of one file: between HoldFile and
+  // ReleaseFile the store may answer reads of file from one reading of it
+  // instead of one per key. Every read gives exactly what it would give
+  // without the hold; a write through the store is seen by the reads after
+  // it. A change made to the file by another program during the hold may
+  // not be. One file is held at a time; a second HoldFile replaces the first.
+  virtual void HoldFile(const std::u16string& file) { static_cast<void>(file); }
+  virtual void ReleaseFile() {}
+};
+
+// Holds file for the duration of a scope (see ProfileStore::HoldFile).
+class HeldProfileFile {
+ public:
+  HeldProfileFile(ProfileStore& store, const std::u16string& file) : store_(store) { store_.HoldFile(file); }
+  ~HeldProfileFile() { store_.ReleaseFile(); }
+  HeldProfileFile(const HeldProfileFile&) = delete;
+  HeldProfileFile& operator=(const HeldProfileFile&) = delete;
+
+ private:
+  ProfileStore& store_;
 };
 
 }  // namespace aurivo

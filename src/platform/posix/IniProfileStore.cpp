@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "base/FilePath.h"
-#include "platform/posix/IniText.h"
+#include "base/IniText.h"
 
 namespace aurivo {
 
@@ -80,8 +80,17 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, const std::strin
 }  // namespace
 
 const ini_text::Document* IniProfileStore::ReadDocument(const std::filesystem::path& path) {
+  HeldFile* held = held_ && held_->path == path ? &*held_ : nullptr;
+  if (held != nullptr && held->read && (!held->present || (cache_ && cache_->path == path))) {
+    return held->present ? &cache_->document : nullptr;
+  }
   std::string bytes;
-  if (ReadWholeFile(path, bytes) != ReadOutcome::kRead) return nullptr;
+  const bool present = ReadWholeFile(path, bytes) == ReadOutcome::kRead;
+  if (held != nullptr) {
+    held->read = true;
+    held->present = present;
+  }
+  if (!present) return nullptr;
   // The same bytes as last time: the decoded lines still hold.
   if (!cache_ || cache_->path != path || cache_->bytes != bytes) {
     ini_text::Document document = ini_text::Decode(bytes);
@@ -89,6 +98,10 @@ const ini_text::Document* IniProfileStore::ReadDocument(const std::filesystem::p
   }
   return &cache_->document;
 }
+
+void IniProfileStore::HoldFile(const std::u16string& file) { held_ = HeldFile{ToFsPath(file)}; }
+
+void IniProfileStore::ReleaseFile() { held_.reset(); }
 
 std::u16string IniProfileStore::ReadString(const std::u16string& file, const std::u16string& section,
                                            const std::u16string& key, const std::u16string& defaultText,
@@ -109,6 +122,8 @@ bool IniProfileStore::WriteString(const std::u16string& file, const std::u16stri
 }
 
 bool IniProfileStore::WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) {
+  // The reads after a write see it.
+  if (held_) held_->read = false;
   for (const ProfileEntry& entry : entries) {
     if (HasLineBreak(entry.section) || HasLineBreak(entry.key) || HasLineBreak(entry.value)) return false;
   }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/api/ProfileStore.h"
-#include "platform/posix/IniText.h"
+#include "base/IniText.h"
 
 namespace aurivo {
 
@@ -25,6 +25,9 @@ class IniProfileStore final : public ProfileStore {
   // One read, one replace. A file without any write permission bit counts
   // as read-only, as the Windows attribute does, whoever runs the program.
   bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) override;
+  // While a file is held its bytes are read once, not once per key.
+  void HoldFile(const std::u16string& file) override;
+  void ReleaseFile() override;
 
  private:
   // The last file read and its decoded lines: a skin or language loads by
@@ -37,7 +40,16 @@ class IniProfileStore final : public ProfileStore {
   };
   const ini_text::Document* ReadDocument(const std::filesystem::path& path);
 
+  // The held file, and whether it was read during the hold (then cache_
+  // holds it, or it could not be read: present is false).
+  struct HeldFile {
+    std::filesystem::path path;
+    bool read = false;
+    bool present = false;
+  };
+
   std::optional<CachedFile> cache_;
+  std::optional<HeldFile> held_;
 };
 
 }  // namespace aurivo

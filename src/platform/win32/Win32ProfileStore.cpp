@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/FilePath.h"
+#include "base/RegularFile.h"
 #include "platform/win32/WideApi.h"
 
 namespace aurivo {
@@ -32,12 +33,69 @@ bool IsReadOnly(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Held files larger than this are read key by key as usual.
+constexpr std::uintmax_t kMaxHeldFileBytes = 4u << 20;
+
+// Text whose reading the shared INI model gives exactly as the profile
+// functions do: UTF-16 little-endian with its mark, or bytes 1..127 only
+// (the same characters in every code page). A NUL stops the profile
+// functions' reading of a line, so text holding one is left to them.
+bool HasKnownEncoding(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+    if (bytes.size() % 2 != 0) return false;
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+      if (bytes[i] == '\0' && bytes[i + 1] == '\0') return false;
+    }
+    return true;
+  }
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value == 0 || value >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void Win32ProfileStore::HoldFile(const std::u16string& file) {
+  held_.emplace();
+  held_->path = file;
+}
+
+void Win32ProfileStore::ReleaseFile() { held_.reset(); }
+
+void Win32ProfileStore::ReadHeldFile(HeldFile& held) {
+  held.read = true;
+  held.usable = false;
+  held.document = {};
+  // The profile functions look for a bare file name in the system folder.
+  if (!ToFsPath(held.path).is_absolute()) return;
+  std::string bytes;
+  switch (ReadRegularFile(held.path, kMaxHeldFileBytes, bytes)) {
+    case FileRead::kMissing: held.usable = true; return;  // every key reads as its default
+    case FileRead::kRead:
+      if (!HasKnownEncoding(bytes)) return;
+      held.document = ini_text::Decode(bytes);
+      held.usable = true;
+      return;
+    default: return;
+  }
+}
 
 std::u16string Win32ProfileStore::ReadString(const std::u16string& file, const std::u16string& section,
                                              const std::u16string& key, const std::u16string& defaultText,
                                              std::size_t capacity) {
   if (capacity == 0) return {};
+  if (held_ && held_->path == file) {
+    if (!held_->read) ReadHeldFile(*held_);
+    if (held_->usable) {
+      if (std::optional<std::u16string> found = ini_text::Find(held_->document, section, key)) {
+        if (found->size() > capacity - 1) found->resize(capacity - 1);
+        return *found;
+      }
+      if (defaultText.empty()) return {};
+    }
+  }
   if (IsOtherThanAFile(file)) return defaultText.substr(0, capacity - 1);
   std::vector<wchar_t> buffer(capacity, L'\0');
   const DWORD length = GetPrivateProfileStringW(Wide(section), Wide(key), Wide(defaultText), buffer.data(),
@@ -47,11 +105,14 @@ std::u16string Win32ProfileStore::ReadString(const std::u16string& file, const s
 
 bool Win32ProfileStore::WriteString(const std::u16string& file, const std::u16string& section,
                                     const std::u16string& key, const std::u16string& value) {
+  // The reads after a write see it.
+  if (held_) held_->read = false;
   if (IsOtherThanAFile(file) || IsReadOnly(file)) return false;
   return WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(file)) != FALSE;
 }
 
 bool Win32ProfileStore::WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) {
+  if (held_) held_->read = false;
   if (IsOtherThanAFile(file) || IsReadOnly(file)) return false;
   const std::u16string copy = file + u".saving";
   // A copy an interrupted save left behind goes first.

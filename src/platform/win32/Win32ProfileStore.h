@@ -1,6 +1,10 @@
 // The Windows profile functions themselves.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "base/IniText.h"
 #include "platform/api/ProfileStore.h"
 
 namespace aurivo {
@@ -15,6 +19,24 @@ class Win32ProfileStore final : public ProfileStore {
   // file, which MoveFileExW then puts in its place (replacing, written
   // through to the disk).
   bool WriteStrings(const std::u16string& file, std::span<const ProfileEntry> entries) override;
+  // A held file is read once and its keys found in the decoded lines, by
+  // the rules the profile functions follow, when its text is plain ASCII or
+  // UTF-16 with a byte-order mark (the encodings those rules are known
+  // for). Any other file, and a missing key with a default, still go
+  // through the profile functions.
+  void HoldFile(const std::u16string& file) override;
+  void ReleaseFile() override;
+
+ private:
+  struct HeldFile {
+    std::u16string path;
+    bool read = false;
+    bool usable = false;  // the reads may come from document
+    ini_text::Document document;
+  };
+  void ReadHeldFile(HeldFile& held);
+
+  std::optional<HeldFile> held_;
 };
 
 }  // namespace aurivo

@@ -1,4 +1,4 @@
-#include "platform/posix/IniText.h"
+#include "base/IniText.h"
 
 #include <cstdint>
 

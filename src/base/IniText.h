@@ -1,6 +1,7 @@
-// The text model behind IniProfileStore: a file's bytes decoded into lines
-// that keep their own line ends, so that encoding them again gives back the
-// same bytes. Kept apart from the file handling so it can be fuzzed.
+// The text model of INI files shared by the profile stores: a file's bytes
+// decoded into lines that keep their own line ends, so that encoding them
+// again gives back the same bytes. Kept apart from the file handling so it
+// can be fuzzed.
 #pragma once
 
 #include <cstddef>
