@@ -1,5 +1,5 @@
 // The picture backend of the system the tests run on: stb_image on POSIX
-// systems, GDI+ on Windows (under Wine for the cross build).
+// systems, the Windows Imaging Component on Windows (under Wine for the cross build).
 #include <gtest/gtest.h>
 
 #include <filesystem>
