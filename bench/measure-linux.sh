@@ -17,7 +17,9 @@
 #     window shown and nothing rotating, with the window minimised (the
 #     program's place "in the tray" where no tray host runs), and, the
 #     Linux program only, while the virtual 7.1 field rotates; the threads
-#     that woke up in a window are named in the run's line;
+#     that woke up in a window are named in the run's line
+#     (nonvoluntary switches are preemptions: on a busy machine they add
+#     to the figure of a program that is working, as while rotating);
 #   - peak memory of the process (VmHWM, /proc/PID/status) at the end.
 # Prints for each figure the median of the program, the median of the
 # minimal program and their ratio or difference. Not part of ./test.
@@ -29,6 +31,8 @@
 #       (default 10).
 #   AURIVO_PROGRAM=/path/aurivo  another build of the program (it needs
 #       its program folder around it), e.g. an older one for comparison.
+#   AURIVO_LINUX_BUILD=DIR  another configured build folder of the Qt
+#       program to build both programs in (default build/linux).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-7}"
