@@ -28,30 +28,6 @@ void DrawTextIn(HDC dc, const std::u16string& text, RECT rect, UINT flags) {
   DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &rect, flags);
 }
 
-// A 64-bit FNV-1a digest.
-class Digest {
- public:
-  void Add(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      value_ ^= bytes[i];
-      value_ *= 0x100000001B3ull;
-    }
-  }
-  template <typename T>
-  void AddValue(const T& value) {
-    Add(&value, sizeof(value));
-  }
-  void AddText(const std::u16string& text) {
-    AddValue(text.size());
-    Add(text.data(), text.size() * sizeof(char16_t));
-  }
-  std::uint64_t value() const { return value_; }
-
- private:
-  std::uint64_t value_ = 0xCBF29CE484222325ull;
-};
-
 UINT AlignmentFlag(TextAlignment alignment) {
   switch (alignment) {
     case TextAlignment::kLeft: return DT_LEFT;
@@ -62,39 +38,6 @@ UINT AlignmentFlag(TextAlignment alignment) {
 }
 
 }  // namespace
-
-ControlLook LookOf(const Control& control) {
-  ControlLook look;
-  look.visible = control.Visible;
-  if (!look.visible) return look;
-  look.box = ControlRect(control);
-  Digest digest;
-  digest.AddValue(control.kind);
-  digest.AddValue(control.Enabled);
-  // The picture by identity: a picture's pixels never change once loaded.
-  digest.AddValue(control.picture.get());
-  digest.AddValue(control.Stretch);
-  digest.AddValue(control.Transparent);
-  digest.AddText(control.Caption);
-  digest.AddText(control.Font.name);
-  digest.AddValue(control.Font.height);
-  digest.AddValue(control.Font.bold);
-  digest.AddValue(control.Font.charset);
-  digest.AddValue(control.Font.color);
-  digest.AddValue(control.Alignment);
-  digest.AddValue(control.WordWrap);
-  digest.AddValue(control.Checked);
-  digest.AddValue(control.Items.size());
-  for (const std::u16string& item : control.Items) digest.AddText(item);
-  look.digest = digest.value();
-  return look;
-}
-
-bool SameLook(const ControlLook& a, const ControlLook& b) {
-  if (a.visible != b.visible) return false;
-  if (!a.visible) return true;
-  return EqualRect(&a.box, &b.box) && a.digest == b.digest;
-}
 
 COLORREF ToColorRef(Color color) {
   if (color < 0) return GetSysColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFFu));

@@ -1,7 +1,6 @@
 // Drawing the form model with double-buffered GDI: the renderer with its
-// caches of converted pictures and fonts, the looks of controls that tell
-// which parts of a window changed between two paints, and scope guards for
-// device contexts.
+// caches of converted pictures and fonts, and scope guards for device
+// contexts.
 #pragma once
 
 #include <windows.h>
@@ -27,17 +26,6 @@ inline RECT ControlRect(const Control& control) {
 
 // Fills rect with one colour.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
-
-// What a paint shows of one control: whether it is drawn, its box, and a
-// digest of everything drawn inside the box. A control draws nothing
-// outside its box, and two equal looks draw the same pixels.
-struct ControlLook {
-  bool visible = false;
-  RECT box{};
-  std::uint64_t digest = 0;
-};
-ControlLook LookOf(const Control& control);
-bool SameLook(const ControlLook& a, const ControlLook& b);
 
 // A window's device context for the duration of a scope.
 class WindowDc {

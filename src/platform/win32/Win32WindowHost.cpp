@@ -306,41 +306,27 @@ void Win32WindowHost::RefreshIfChanged() {
   if (!main_ || events_ == nullptr) return;
   const Form& form = events_->form();
   if (painted_ && form.changeCount == paintedChangeCount_) return;
-  paintedChangeCount_ = form.changeCount;
-  std::vector<ControlLook> looks;
-  looks.reserve(form.controls.size());
-  for (const Control& control : form.controls) looks.push_back(LookOf(control));
-  const RECT client{0, 0, form.ClientWidth, form.ClientHeight};
-  const bool whole = !painted_ || !EqualRect(&client, &paintedClient_) || form.BackgroundColor != paintedBackground_ ||
-                     looks.size() != paintedLooks_.size();
-  if (whole) {
-    InvalidateRect(main_.get(), nullptr, FALSE);
-  } else {
-    // Where a control was and where it is now, gathered first: the system
-    // takes the whole region in one request.
-    win32::GdiObject<HRGN> changed(CreateRectRgn(0, 0, 0, 0));
-    win32::GdiObject<HRGN> box(CreateRectRgn(0, 0, 0, 0));
-    bool any = false;
-    const auto add = [&](const RECT& rect) {
-      SetRectRgn(box.get(), rect.left, rect.top, rect.right, rect.bottom);
-      CombineRgn(changed.get(), changed.get(), box.get(), RGN_OR);
-      any = true;
-    };
-    for (std::size_t i = 0; i < looks.size(); ++i) {
-      if (SameLook(looks[i], paintedLooks_[i])) continue;
-      if (paintedLooks_[i].visible) add(paintedLooks_[i].box);
-      if (looks[i].visible) add(looks[i].box);
-    }
-    if (!changed || !box) {
-      InvalidateRect(main_.get(), nullptr, FALSE);
-    } else if (any) {
-      InvalidateRgn(main_.get(), changed.get(), FALSE);
-    }
-  }
   painted_ = true;
-  paintedClient_ = client;
-  paintedBackground_ = form.BackgroundColor;
-  paintedLooks_ = std::move(looks);
+  paintedChangeCount_ = form.changeCount;
+  const RepaintArea area = repaints_.Changes(form);
+  if (area.whole) {
+    InvalidateRect(main_.get(), nullptr, FALSE);
+    return;
+  }
+  if (area.boxes.empty()) return;
+  // Every box gathered first: the system takes the whole region in one
+  // request.
+  win32::GdiObject<HRGN> changed(CreateRectRgn(0, 0, 0, 0));
+  win32::GdiObject<HRGN> part(CreateRectRgn(0, 0, 0, 0));
+  if (!changed || !part) {
+    InvalidateRect(main_.get(), nullptr, FALSE);
+    return;
+  }
+  for (const ClientBox& box : area.boxes) {
+    SetRectRgn(part.get(), box.left, box.top, box.right, box.bottom);
+    CombineRgn(changed.get(), changed.get(), part.get(), RGN_OR);
+  }
+  InvalidateRgn(main_.get(), changed.get(), FALSE);
 }
 
 void Win32WindowHost::OnMouse(UINT message, LPARAM lParam) {

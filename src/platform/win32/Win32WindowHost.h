@@ -27,6 +27,7 @@
 #include "platform/api/WindowHost.h"
 #include "platform/win32/Win32FormRenderer.h"
 #include "platform/win32/Win32Handles.h"
+#include "ui/ControlLook.h"
 #include "ui/Form.h"
 
 namespace aurivo {
@@ -155,9 +156,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   // colour, and its controls' looks; none before the first.
   bool painted_ = false;
   std::uint64_t paintedChangeCount_ = 0;
-  RECT paintedClient_{};
-  Color paintedBackground_ = 0;
-  std::vector<ControlLook> paintedLooks_;
+  RepaintTracker repaints_;
   UINT taskbarCreatedMessage_ = 0;
 
   FormRenderer renderer_;
