@@ -94,7 +94,7 @@ int LabelTextFlags(TextAlignment alignment, bool wordWrap) {
 
 // ---- Drawing ----
 
-const QtFormPainter::CachedPicture* QtFormPainter::Prepare(const std::shared_ptr<const Picture>& picture) {
+QtFormPainter::CachedPicture* QtFormPainter::Prepare(const std::shared_ptr<const Picture>& picture) {
   auto found = pictures_.find(picture.get());
   if (found != pictures_.end() && found->second.source.lock() == picture) return &found->second;
 
@@ -115,34 +115,40 @@ const QtFormPainter::CachedPicture* QtFormPainter::Prepare(const std::shared_ptr
   }
   cached.image = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
-  if (cached.opaque) {
-    // The same picture with the bottom-left pixel's colour see-through,
-    // for transparent controls, as the class library keys bitmaps.
-    QImage keyed = straight;
-    const std::uint8_t* key = &source.rgba[(pixels - static_cast<std::size_t>(source.width)) * 4];
-    for (int y = 0; y < source.height; ++y) {
-      std::uint8_t* row = keyed.scanLine(y);
-      for (int x = 0; x < source.width; ++x) {
-        std::uint8_t* pixel = row + 4 * x;
-        if (pixel[0] == key[0] && pixel[1] == key[1] && pixel[2] == key[2]) {
-          pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
-        }
-      }
-    }
-    cached.keyed = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
   cached.source = picture;
   CachedPicture& stored = pictures_[picture.get()];
   stored = std::move(cached);
   return &stored;
 }
 
+const QImage& QtFormPainter::Keyed(CachedPicture& cached, const Picture& source) {
+  if (!cached.keyed.isNull()) return cached.keyed;
+  // The same picture with the bottom-left pixel's colour see-through, as
+  // the class library keys bitmaps; made the first time a transparent
+  // control draws it: most opaque pictures are never drawn transparent.
+  QImage keyed(source.width, source.height, QImage::Format_RGBA8888);
+  if (keyed.isNull()) return cached.image;
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 4;
+  const std::uint8_t* key = &source.rgba[static_cast<std::size_t>(source.height - 1) * rowBytes];
+  for (int y = 0; y < source.height; ++y) {
+    std::uint8_t* row = keyed.scanLine(y);
+    std::copy_n(&source.rgba[static_cast<std::size_t>(y) * rowBytes], rowBytes, row);
+    for (int x = 0; x < source.width; ++x) {
+      std::uint8_t* pixel = row + 4 * x;
+      if (pixel[0] == key[0] && pixel[1] == key[1] && pixel[2] == key[2]) {
+        pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+      }
+    }
+  }
+  cached.keyed = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return cached.keyed;
+}
+
 void QtFormPainter::DrawPicture(const Control& control, QPainter& painter) {
   if (!control.picture) return;
-  const CachedPicture* cached = Prepare(control.picture);
+  CachedPicture* cached = Prepare(control.picture);
   if (cached == nullptr) return;
-  const QImage& image =
-      control.Transparent && cached->opaque && !cached->keyed.isNull() ? cached->keyed : cached->image;
+  const QImage& image = control.Transparent && cached->opaque ? Keyed(*cached, *control.picture) : cached->image;
 
   const Picture& picture = *control.picture;
   if (control.Stretch) {
@@ -233,9 +239,15 @@ void QtFormPainter::DrawList(const Control& control, QPainter& painter) {
 }
 
 void QtFormPainter::Paint(const Form& form, QPainter& painter) {
-  painter.fillRect(QRect(0, 0, form.ClientWidth, form.ClientHeight), ToQColor(form.BackgroundColor));
+  Paint(form, painter, QRect(0, 0, form.ClientWidth, form.ClientHeight));
+}
+
+void QtFormPainter::Paint(const Form& form, QPainter& painter, const QRect& area) {
+  painter.fillRect(QRect(0, 0, form.ClientWidth, form.ClientHeight).intersected(area), ToQColor(form.BackgroundColor));
   for (const Control& control : form.controls) {
     if (!control.Visible) continue;
+    // A control draws nothing outside its box.
+    if (!ControlRect(control).intersects(area)) continue;
     switch (control.kind) {
       case ControlKind::kImage: DrawPicture(control, painter); break;
       case ControlKind::kLabel: DrawLabel(control, painter); break;

@@ -19,6 +19,7 @@
 #include "ui/Form.h"
 
 class QPainter;
+class QRect;
 
 namespace aurivo {
 
@@ -56,6 +57,9 @@ class QtFormPainter {
   // its client area, then every visible control in component order.
   // Converted pictures are kept between calls.
   void Paint(const Form& form, QPainter& painter);
+  // The same, limited to the controls that reach into area (the caller
+  // clips to it).
+  void Paint(const Form& form, QPainter& painter, const QRect& area);
   QtFontCache& fonts() { return fonts_; }
 
  private:
@@ -63,10 +67,11 @@ class QtFormPainter {
     std::weak_ptr<const Picture> source;
     bool opaque = true;  // no pixel with alpha below 255
     QImage image;        // premultiplied
-    QImage keyed;        // opaque pictures: the bottom-left colour see-through
+    QImage keyed;        // opaque pictures: the bottom-left colour see-through, once drawn so
   };
 
-  const CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
+  CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
+  const QImage& Keyed(CachedPicture& cached, const Picture& source);
   void DrawPicture(const Control& control, QPainter& painter);
   void DrawLabel(const Control& control, QPainter& painter);
   void DrawCheckBox(const Form& form, const Control& control, QPainter& painter);

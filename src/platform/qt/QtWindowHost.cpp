@@ -103,8 +103,8 @@ class QtMainWidget final : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    host_.Paint(*this, host_.events_ != nullptr ? &host_.events_->form() : nullptr);
+  void paintEvent(QPaintEvent* event) override {
+    host_.Paint(*this, host_.events_ != nullptr ? &host_.events_->form() : nullptr, event->rect());
   }
   void mousePressEvent(QMouseEvent* event) override { Mouse(event, true); }
   // A second press in quick succession is a press like any other.
@@ -140,7 +140,7 @@ class QtAboutDialog final : public QDialog {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { host_.Paint(*this, &form_); }
+  void paintEvent(QPaintEvent* event) override { host_.Paint(*this, &form_, event->rect()); }
 
  private:
   QtWindowHost& host_;
@@ -216,8 +216,9 @@ QtWindowHost::~QtWindowHost() {
 
 void QtWindowHost::Attach(WindowEvents* events) {
   events_ = events;
-  // A new form is drawn whatever its count says.
+  // A new form is drawn whatever its count says, all of it.
   paintedCount_.reset();
+  repaints_ = RepaintTracker{};
   if (events_ != nullptr) RefreshIfChanged();
 }
 
@@ -227,7 +228,7 @@ bool QtWindowHost::windowVisible() const { return main_->isVisible() && !main_->
 
 bool QtWindowHost::trayAvailable() const { return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void QtWindowHost::Paint(QWidget& widget, const Form* form) {
+void QtWindowHost::Paint(QWidget& widget, const Form* form, const QRect& area) {
   QPainter painter(&widget);
   if (translucent_) {
     // Outside the outline the window is clear.
@@ -238,7 +239,7 @@ void QtWindowHost::Paint(QWidget& widget, const Form* form) {
   } else {
     painter.fillRect(widget.rect(), ToQColor(form != nullptr ? form->BackgroundColor : kColorButtonFace));
   }
-  if (form != nullptr) painter_.Paint(*form, painter);
+  if (form != nullptr) painter_.Paint(*form, painter, area);
 }
 
 void QtWindowHost::RefreshIfChanged() {
@@ -248,7 +249,17 @@ void QtWindowHost::RefreshIfChanged() {
   const std::uint64_t count = events_->form().changeCount;
   if (paintedCount_ == count) return;
   paintedCount_ = count;
-  main_->update();
+  // Only where a control changed its look: a rotation step moves a few
+  // speakers, not the whole window.
+  const RepaintArea area = repaints_.Changes(events_->form());
+  if (area.whole) {
+    main_->update();
+    return;
+  }
+  QRegion region;
+  for (const ClientBox& box : area.boxes)
+    region += QRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
+  if (!region.isEmpty()) main_->update(region);
 }
 
 void QtWindowHost::OnMouse(bool press, MouseButton button, int x, int y) {

@@ -29,6 +29,7 @@
 #include "platform/api/WindowHost.h"
 #include "platform/qt/QtFormPainter.h"
 #include "platform/qt/QtInstance.h"
+#include "ui/ControlLook.h"
 #include "ui/Form.h"
 
 class QEventLoop;
@@ -36,6 +37,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QDialog;
 class QTimer;
+class QRect;
 class QWidget;
 
 namespace aurivo {
@@ -142,7 +144,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // Repaints the main window when its form model changed since the last
   // paint request.
   void RefreshIfChanged();
-  void Paint(QWidget& widget, const Form* form);
+  void Paint(QWidget& widget, const Form* form, const QRect& area);
   void OnMouse(bool press, MouseButton button, int x, int y);
   void OnPointer(PointerMessage message, ScreenPoint global);
   void OnTimer();
@@ -166,6 +168,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool minimised_ = false;  // by Minimize, until the next restore
   bool raisePending_ = false;
   std::optional<std::uint64_t> paintedCount_;  // the form change count last painted
+  RepaintTracker repaints_;
   bool timerArmed_ = false;
   QDialog* aboutDialog_ = nullptr;  // while the About window is open
   bool havePointer_ = false;
