@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "FuzzFile.h"
-#include "platform/posix/StbPictures.h"
+#include "platform/stb/StbPictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace aurivo;

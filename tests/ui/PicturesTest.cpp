@@ -1,5 +1,5 @@
-// The picture backend of the system the tests run on: stb_image on POSIX
-// systems, the Windows Imaging Component on Windows (under Wine for the cross build).
+// The picture backend, stb_image behind our own file checks, on the system
+// the tests run on (under Wine for the Windows cross build).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -116,7 +116,6 @@ TEST(Pictures, RefusesWhatIsNotAPictureOfItsExtension) {
   }
 }
 
-#ifndef _WIN32
 // PNG chunks stb_image mishandles (found by fuzz_pictures) are refused
 // first: an empty first image-data chunk (a null pointer offset) and a
 // chunk that claims more data than the file holds (a buffer grown to the
@@ -137,7 +136,6 @@ TEST(Pictures, RefusesPngChunksTheDecoderMishandles) {
     EXPECT_EQ(picture.width, 7);
   }
 }
-#endif
 
 TEST(Pictures, RefusesAHeaderThatClaimsAHugePicture) {
   TempDir dir;

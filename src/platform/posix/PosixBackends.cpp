@@ -3,7 +3,7 @@
 #include "platform/posix/IniProfileStore.h"
 #include "platform/posix/NettleDesCipher.h"
 #include "platform/posix/PosixFolders.h"
-#include "platform/posix/StbPictures.h"
+#include "platform/stb/StbPictures.h"
 
 namespace aurivo {
 

@@ -7,7 +7,7 @@
 
 #include "platform/api/Backends.h"
 #include "platform/win32/CryptoApiDesCipher.h"
-#include "platform/win32/WicPictures.h"
+#include "platform/stb/StbPictures.h"
 #include "platform/win32/WideApi.h"
 #include "platform/win32/Win32Folders.h"
 #include "platform/win32/Win32ProfileStore.h"
@@ -17,7 +17,7 @@ namespace aurivo {
 std::unique_ptr<ProfileStore> MakeProfileStore() { return std::make_unique<Win32ProfileStore>(); }
 std::unique_ptr<Folders> MakeFolders() { return std::make_unique<Win32Folders>(); }
 std::unique_ptr<DesCipher> MakeDesCipher() { return std::make_unique<CryptoApiDesCipher>(); }
-std::unique_ptr<Pictures> MakePictures() { return std::make_unique<WicPictures>(); }
+std::unique_ptr<Pictures> MakePictures() { return std::make_unique<StbPictures>(); }
 
 std::vector<std::u16string> CommandLineArguments(int, char**) {
   // The narrow argv is in the ANSI code page; the wide command line keeps

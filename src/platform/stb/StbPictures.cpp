@@ -1,4 +1,4 @@
-#include "platform/posix/StbPictures.h"
+#include "platform/stb/StbPictures.h"
 
 #include <stb_image.h>
 
