@@ -155,6 +155,12 @@ bool Near(COLORREF a, COLORREF b, int tolerance) {
          std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+// Runs what the message loop would for the messages waiting now.
+void DispatchPending() {
+  MSG message{};
+  for (int i = 0; i < 100 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&message);
+}
+
 // ---- Helpers without a drawing ----
 
 TEST(Win32WindowHostHelpers, DialogFiltersBecomeNulSeparatedLists) {
@@ -567,7 +573,11 @@ TEST(Win32WindowHostWindow, IsABorderlessPopupOwnedByTheApplicationWindow) {
   EXPECT_EQ(client.bottom, 480);
 
   ASSERT_TRUE(host.ShowMainWindow());
+  // The message loop puts it on the screen.
+  EXPECT_FALSE(IsWindowVisible(main));
+  DispatchPending();
   EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_TRUE(IsWindowVisible(host.applicationWindow()));
   RECT window{};
   GetWindowRect(main, &window);
   EXPECT_EQ(window.left, (GetSystemMetrics(SM_CXSCREEN) - 760) / 2);
@@ -856,8 +866,22 @@ TEST(Win32WindowHostWindow, TrayMinimiseAndRestoreMoveBothWindows) {
   REQUIRE_WINDOW(host);
   HWND main = host.mainWindow();
   HWND application = host.applicationWindow();
+  // Sent to the tray before the loop ran, as at start-up: never on the
+  // screen, and left as a trip to the tray leaves it.
   ASSERT_TRUE(host.ShowMainWindow());
+  host.HideToTray();
+  DispatchPending();
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_FALSE(IsWindowVisible(application));
+  EXPECT_TRUE(IsIconic(application));
 
+  // The tray icon's double click.
+  SendMessageW(main, Win32WindowHost::kTrayMessage, 1, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_TRUE(IsWindowVisible(application));
+  EXPECT_FALSE(IsIconic(application));
+
+  // Sent to the tray from the screen.
   host.HideToTray();
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_FALSE(IsWindowVisible(application));

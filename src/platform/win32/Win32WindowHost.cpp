@@ -188,6 +188,7 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
       if (events_ != nullptr) events_->OnWaveData(static_cast<std::uintptr_t>(lParam));
       RefreshIfChanged();
       return 0;
+    case kShowMessage: ShowPendingWindow(); return 0;
     case kTrayMessage:
       if (lParam == WM_LBUTTONDBLCLK) RestoreApplication();
       if (lParam == WM_RBUTTONUP) ShowTrayMenu();
@@ -470,19 +471,30 @@ bool Win32WindowHost::ShowMainWindow() {
   SetWindowPos(main_.get(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   shown_ = true;
+  // The message loop puts the window on the screen (and paints it): at
+  // start-up the activation sends the window to the tray before the loop
+  // runs, and a window shown only to be taken away again costs the screen
+  // work twice and flashes.
+  if (!showPending_) {
+    showPending_ = true;
+    PostMessageW(main_.get(), kShowMessage, 0, 0);
+  }
+  RefreshIfChanged();
+  return true;
+}
+
+void Win32WindowHost::ShowPendingWindow() {
+  if (!showPending_) return;
+  showPending_ = false;
   ShowWindow(application_.get(), SW_SHOWNOACTIVATE);
   ShowWindow(main_.get(), SW_SHOW);
   SetForegroundWindow(main_.get());
-  // Painted by the message loop like any shown window: at start-up the
-  // activation sends the window to the tray before the loop runs, and no
-  // paint is spent on a window nobody sees.
-  RefreshIfChanged();
-  return true;
 }
 
 void Win32WindowHost::RestoreApplication() {
   if (!main_ || suppressed_) return;
   shown_ = true;
+  showPending_ = false;
   if (IsIconic(application_.get())) {
     ShowWindow(application_.get(), SW_RESTORE);
   } else if (!IsWindowVisible(application_.get())) {
@@ -729,12 +741,22 @@ void Win32WindowHost::ShowAboutWindow(const Form& about) {
 // ---- Window states ----
 
 void Win32WindowHost::HideToTray() {
+  if (showPending_) {
+    // Never on the screen: only the application window's state changes,
+    // minimised and hidden as after a trip to the tray, so that the tray
+    // icon and a second copy restore it the same way.
+    showPending_ = false;
+    ShowWindow(application_.get(), SW_MINIMIZE);
+    ShowWindow(application_.get(), SW_HIDE);
+    return;
+  }
   Minimize();
   if (application_) ShowWindow(application_.get(), SW_HIDE);
 }
 
 void Win32WindowHost::Minimize() {
   if (!application_) return;
+  ShowPendingWindow();
   ShowWindow(application_.get(), SW_MINIMIZE);
   // Also when the system sends the minimised application window no size
   // notice (it was minimised already).

@@ -44,6 +44,8 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
  public:
   // The tray icon's notices to the main window.
   static constexpr UINT kTrayMessage = WM_APP + 1;
+  // Posted by ShowMainWindow: the loop shows the window.
+  static constexpr UINT kShowMessage = WM_APP + 2;
   // The tray menu's commands, as WM_COMMAND identifiers: a language or a
   // skin item is its base plus the item's index.
   static constexpr UINT kLanguageCommandBase = 0x1000;
@@ -69,7 +71,8 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   // Where the window's events go from now on (nullptr: nowhere).
   void Attach(WindowEvents* events) { events_ = events; }
   // Shows the application and main window, the main window centred on
-  // the screen; false when the main window was suppressed.
+  // the screen, once the message loop runs (a window sent to the tray
+  // before then never appears); false when the main window was suppressed.
   bool ShowMainWindow();
   // Runs the message loop until the main window is closed; returns 0.
   int Run();
@@ -78,6 +81,8 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   // The tray icon's restore: the application and its main window shown
   // and brought to the front.
   void RestoreApplication();
+  // What ShowMainWindow left to the loop, if it is still to be done.
+  void ShowPendingWindow();
 
   // WindowHost.
   TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override;
@@ -150,7 +155,8 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   bool aboutOpen_ = false;
   bool quit_ = false;
   bool suppressed_ = false;
-  bool shown_ = false;  // the main window belongs on the screen
+  bool shown_ = false;        // the main window belongs on the screen
+  bool showPending_ = false;  // ShowMainWindow ran, the loop has not shown it yet
   bool timerArmed_ = false;
   // The form as of the last paint request: its change count, size and
   // colour, and its controls' looks; none before the first.
