@@ -102,6 +102,7 @@ void FillApplicationFolders(ProfileStore& store, Folders& folders, const std::u1
   }
 
   const std::u16string config = record.ExeFolder + configFileName;
+  const HeldProfileFile hold(store, config);
   struct KeySource {
     const char16_t* section;
     const char16_t* key;
