@@ -104,7 +104,7 @@ class QtMainWidget final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    host_.Paint(*this, host_.events_ != nullptr ? &host_.events_->form() : nullptr, event->rect());
+    host_.Paint(*this, host_.events_ != nullptr ? &host_.events_->form() : nullptr, event->region());
   }
   void mousePressEvent(QMouseEvent* event) override { Mouse(event, true); }
   // A second press in quick succession is a press like any other.
@@ -140,7 +140,7 @@ class QtAboutDialog final : public QDialog {
   }
 
  protected:
-  void paintEvent(QPaintEvent* event) override { host_.Paint(*this, &form_, event->rect()); }
+  void paintEvent(QPaintEvent* event) override { host_.Paint(*this, &form_, event->region()); }
 
  private:
   QtWindowHost& host_;
@@ -228,18 +228,28 @@ bool QtWindowHost::windowVisible() const { return main_->isVisible() && !main_->
 
 bool QtWindowHost::trayAvailable() const { return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void QtWindowHost::Paint(QWidget& widget, const Form* form, const QRect& area) {
+void QtWindowHost::Paint(QWidget& widget, const Form* form, const QRegion& area) {
   QPainter painter(&widget);
-  if (translucent_) {
-    // Outside the outline the window is clear.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(widget.rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (&widget == main_.get() && !region_.empty()) painter.setClipRegion(ToQRegion(region_));
-  } else {
-    painter.fillRect(widget.rect(), ToQColor(form != nullptr ? form->BackgroundColor : kColorButtonFace));
+  const bool outlined = translucent_ && &widget == main_.get() && !region_.empty();
+  const QRegion outline = outlined ? ToQRegion(region_) : QRegion();
+  const QColor background = ToQColor(form != nullptr ? form->BackgroundColor : kColorButtonFace);
+  // Rectangle by rectangle of what needs painting: a rotation step repaints
+  // a few small boxes, and Qt blends a short rectangle on this thread, where
+  // the tall box around them all would wake its worker threads at every
+  // draw of every step.
+  for (const QRect& piece : area) {
+    painter.setClipRect(piece);
+    if (translucent_) {
+      // Outside the outline the window is clear.
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(piece, Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (outlined) painter.setClipRegion(outline.intersected(piece));
+    } else {
+      painter.fillRect(piece, background);
+    }
+    if (form != nullptr) painter_.Paint(*form, painter, piece);
   }
-  if (form != nullptr) painter_.Paint(*form, painter, area);
 }
 
 void QtWindowHost::RefreshIfChanged() {

@@ -37,7 +37,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QDialog;
 class QTimer;
-class QRect;
+class QRegion;
 class QWidget;
 
 namespace aurivo {
@@ -144,7 +144,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // Repaints the main window when its form model changed since the last
   // paint request.
   void RefreshIfChanged();
-  void Paint(QWidget& widget, const Form* form, const QRect& area);
+  void Paint(QWidget& widget, const Form* form, const QRegion& area);
   void OnMouse(bool press, MouseButton button, int x, int y);
   void OnPointer(PointerMessage message, ScreenPoint global);
   void OnTimer();
