@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -35,7 +34,6 @@ constexpr char kMainCaption[] = "AurivoApp";
 // Registered window message ids, as Windows numbers them.
 constexpr std::uint32_t kFirstRegisteredMessage = 0xC000;
 // How long the first show waits for the window to be on the screen.
-constexpr qint64 kShowWaitMs = 2000;
 
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
@@ -327,23 +325,33 @@ bool QtWindowHost::ShowMainWindow() {
     main_->move(area.x() + (area.width() - main_->width()) / 2, area.y() + (area.height() - main_->height()) / 2);
   }
   EnsureTrayIcon();
+  RefreshIfChanged();
+  // The event loop puts the window on the screen: at start-up the
+  // activation sends it to the tray before the loop runs, and a window
+  // mapped only to be taken away again costs round trips with the window
+  // manager and flashes.
+  if (!showPending_) {
+    showPending_ = true;
+    QTimer::singleShot(0, main_.get(), [this] { ShowPendingWindow(); });
+  }
+  // The system's window exists from now on, unmapped until shown, as a
+  // Windows window exists from its creation.
+  main_->winId();
+  return true;
+}
+
+void QtWindowHost::ShowPendingWindow() {
+  if (!showPending_) return;
+  showPending_ = false;
   main_->show();
   main_->raise();
   main_->activateWindow();
   RefreshIfChanged();
-  // Shown as Windows shows a window, before the call returns: the window
-  // manager has mapped it, so a state change that follows (the start in
-  // the tray) reaches a window it knows.
-  QElapsedTimer clock;
-  clock.start();
-  while (!main_->windowHandle()->isExposed() && clock.elapsed() < kShowWaitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 void QtWindowHost::RestoreWindow() {
   if (suppressed_ || quit_) return;
+  showPending_ = false;
   if (translucent_ && minimised_) {
     // A Wayland client cannot take its window out of the minimised state
     // (the compositor keeps it, and need not say so): the window is put on
@@ -567,6 +575,9 @@ void QtWindowHost::ShowAboutWindow(const Form& about) {
 // ---- Window states ----
 
 void QtWindowHost::HideToTray() {
+  // A window the loop has not shown yet goes straight to the tray, or,
+  // without one, is mapped minimised.
+  showPending_ = false;
   if (trayAvailable()) {
     main_->hide();
   } else {

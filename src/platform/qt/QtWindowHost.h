@@ -72,8 +72,9 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   void Attach(WindowEvents* events);
   // What the session bus's Quit runs: the program's exit message.
   void SetQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
-  // Shows the main window centred on the screen and puts the tray icon
-  // up; false when the main window was suppressed (a second copy).
+  // Shows the main window centred on the screen, once the event loop runs
+  // (a window sent to the tray before then never appears), and puts the
+  // tray icon up; false when the main window was suppressed (a second copy).
   bool ShowMainWindow();
   // Runs the event loop with the 20 ms timer until the main window is
   // closed; returns 0.
@@ -144,6 +145,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // Repaints the main window when its form model changed since the last
   // paint request.
   void RefreshIfChanged();
+  void ShowPendingWindow();
   void Paint(QWidget& widget, const Form* form, const QRegion& area);
   void OnMouse(bool press, MouseButton button, int x, int y);
   void OnPointer(PointerMessage message, ScreenPoint global);
@@ -165,7 +167,8 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool quit_ = false;
   bool suppressed_ = false;
   bool aboutOpen_ = false;
-  bool minimised_ = false;  // by Minimize, until the next restore
+  bool minimised_ = false;    // by Minimize, until the next restore
+  bool showPending_ = false;  // ShowMainWindow ran, the loop has not shown it yet
   bool raisePending_ = false;
   std::optional<std::uint64_t> paintedCount_;  // the form change count last painted
   RepaintTracker repaints_;
