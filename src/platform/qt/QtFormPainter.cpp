@@ -102,18 +102,22 @@ QtFormPainter::CachedPicture* QtFormPainter::Prepare(const std::shared_ptr<const
   const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
   if (source.width <= 0 || source.height <= 0 || source.rgba.size() < pixels * 4) return nullptr;
 
-  QImage straight(source.width, source.height, QImage::Format_RGBA8888);
-  if (straight.isNull()) return nullptr;
-  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 4;
   CachedPicture cached;
-  for (int y = 0; y < source.height; ++y) {
-    const std::uint8_t* row = &source.rgba[static_cast<std::size_t>(y) * rowBytes];
-    std::copy_n(row, rowBytes, straight.scanLine(y));
-    for (std::size_t x = 0; x < static_cast<std::size_t>(source.width) && cached.opaque; ++x) {
-      if (row[4 * x + 3] != 255) cached.opaque = false;
-    }
+  for (std::size_t i = 0; i < pixels && cached.opaque; ++i) {
+    if (source.rgba[4 * i + 3] != 255) cached.opaque = false;
   }
-  cached.image = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const auto rowBytes = static_cast<qsizetype>(source.width) * 4;
+  if (cached.opaque) {
+    // Drawn straight from the decoded pixels, whose alpha bytes RGBX reads
+    // as padding: no second copy of the largest pictures (a skin's
+    // background). The image is only drawn while the picture lives (the
+    // entry is found only then).
+    cached.image = QImage(source.rgba.data(), source.width, source.height, rowBytes, QImage::Format_RGBX8888);
+  } else {
+    const QImage straight(source.rgba.data(), source.width, source.height, rowBytes, QImage::Format_RGBA8888);
+    cached.image = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  if (cached.image.isNull()) return nullptr;
 
   cached.source = picture;
   CachedPicture& stored = pictures_[picture.get()];

@@ -66,7 +66,7 @@ class QtFormPainter {
   struct CachedPicture {
     std::weak_ptr<const Picture> source;
     bool opaque = true;  // no pixel with alpha below 255
-    QImage image;        // premultiplied
+    QImage image;        // premultiplied; an opaque one shares the picture's pixels
     QImage keyed;        // opaque pictures: the bottom-left colour see-through, once drawn so
   };
 
