@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,6 +34,7 @@
 #include <vector>
 
 #include "Autostart.h"
+#include "WireLog.h"
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
 #include "base/WideText.h"
@@ -100,30 +100,6 @@ std::filesystem::path ExecutablePath() {
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", code);
   return code ? std::filesystem::path() : path;
 }
-
-// Appends the simulated codec's wire-log lines that are not written yet to
-// a file.
-class WireLogWriter {
- public:
-  WireLogWriter(const sim::SimCodec& codec, std::string path) : codec_(codec), path_(std::move(path)) {}
-  ~WireLogWriter() { Flush(); }
-  WireLogWriter(const WireLogWriter&) = delete;
-  WireLogWriter& operator=(const WireLogWriter&) = delete;
-
-  void Flush() {
-    const std::vector<std::string>& log = codec_.wireLog();
-    if (log.size() < written_) written_ = 0;  // the log was cleared
-    if (log.size() == written_) return;
-    std::ofstream out(path_, std::ios::binary | std::ios::app);
-    if (!out) return;
-    for (; written_ < log.size(); ++written_) out << log[written_] << '\n';
-  }
-
- private:
-  const sim::SimCodec& codec_;
-  std::string path_;
-  std::size_t written_ = 0;
-};
 
 // The simulated recording, clocked as a real one delivers its buffers: a
 // 400-byte buffer at 8000 bytes a second every 50 ms, posted to the
@@ -199,63 +175,6 @@ struct LinuxDevices {
   PulseListenSwitch listen;
   UdevDeviceMonitor monitor;
   DeviceEventPump pump;
-};
-
-// The main window's events; after each one the wire log gets what the
-// codec saw during it.
-class MainFormEvents final : public WindowEvents {
- public:
-  MainFormEvents(WindowEvents& mainForm, WireLogWriter* wireLog) : mainForm_(mainForm), wireLog_(wireLog) {}
-
-  Form& form() override { return mainForm_.form(); }
-  void MouseDown(Control* control, MouseButton button) override {
-    mainForm_.MouseDown(control, button);
-    FlushWireLog();
-  }
-  void MouseUp(Control* control, MouseButton button) override {
-    mainForm_.MouseUp(control, button);
-    FlushWireLog();
-  }
-  void HandleAppMessage(PointerMessage message) override {
-    mainForm_.HandleAppMessage(message);
-    FlushWireLog();
-  }
-  void LanguageMenuClick(int index) override {
-    mainForm_.LanguageMenuClick(index);
-    FlushWireLog();
-  }
-  void SkinMenuClick(int index) override {
-    mainForm_.SkinMenuClick(index);
-    FlushWireLog();
-  }
-  void CloseMenuClick() override {
-    mainForm_.CloseMenuClick();
-    FlushWireLog();
-  }
-  void TimerTimer() override {
-    mainForm_.TimerTimer();
-    FlushWireLog();
-  }
-  void WndProc(std::uint32_t message) override {
-    mainForm_.WndProc(message);
-    FlushWireLog();
-  }
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
-    mainForm_.OnDeviceChange(event, broadcast);
-    FlushWireLog();
-  }
-  void OnWaveData(std::uintptr_t token) override {
-    mainForm_.OnWaveData(token);
-    FlushWireLog();
-  }
-
- private:
-  void FlushWireLog() {
-    if (wireLog_ != nullptr) wireLog_->Flush();
-  }
-
-  WindowEvents& mainForm_;
-  WireLogWriter* wireLog_;
 };
 
 int QuitRunningCopy(int argc, char** argv) {

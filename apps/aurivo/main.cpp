@@ -11,12 +11,12 @@
 #include <mmsystem.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "WireLog.h"
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
 #include "platform/api/Backends.h"
@@ -55,33 +55,6 @@ Options ParseOptions(const std::vector<std::u16string>& arguments) {
   }
   return options;
 }
-
-// Appends the simulated codec's wire-log lines that are not written yet to
-// a file, kept open from the first line on (a rotation adds a line every
-// 20 ms).
-class WireLogWriter {
- public:
-  WireLogWriter(const sim::SimCodec& codec, std::u16string path) : codec_(codec), path_(std::move(path)) {}
-  ~WireLogWriter() { Flush(); }
-  WireLogWriter(const WireLogWriter&) = delete;
-  WireLogWriter& operator=(const WireLogWriter&) = delete;
-
-  void Flush() {
-    const std::vector<std::string>& log = codec_.wireLog();
-    if (log.size() < written_) written_ = 0;  // the log was cleared
-    if (log.size() == written_) return;
-    if (!out_.is_open()) out_.open(ToFsPath(path_), std::ios::binary | std::ios::app);
-    if (!out_) return;
-    for (; written_ < log.size(); ++written_) out_ << log[written_] << '\n';
-    out_.flush();
-  }
-
- private:
-  const sim::SimCodec& codec_;
-  std::u16string path_;
-  std::size_t written_ = 0;
-  std::ofstream out_;
-};
 
 // The simulated recording as the main window sees a real one: its filled
 // buffers arrive as MM_WIM_DATA messages, one every 50 ms (400 bytes at
@@ -154,63 +127,6 @@ struct Simulation {
   SimulatedRecording recording;
 };
 
-// The main window's events; after each one the wire log gets what the
-// codec saw during it.
-class MainFormEvents final : public WindowEvents {
- public:
-  MainFormEvents(WindowEvents& mainForm, WireLogWriter* wireLog) : mainForm_(mainForm), wireLog_(wireLog) {}
-
-  Form& form() override { return mainForm_.form(); }
-  void MouseDown(Control* control, MouseButton button) override {
-    mainForm_.MouseDown(control, button);
-    FlushWireLog();
-  }
-  void MouseUp(Control* control, MouseButton button) override {
-    mainForm_.MouseUp(control, button);
-    FlushWireLog();
-  }
-  void HandleAppMessage(PointerMessage message) override {
-    mainForm_.HandleAppMessage(message);
-    FlushWireLog();
-  }
-  void LanguageMenuClick(int index) override {
-    mainForm_.LanguageMenuClick(index);
-    FlushWireLog();
-  }
-  void SkinMenuClick(int index) override {
-    mainForm_.SkinMenuClick(index);
-    FlushWireLog();
-  }
-  void CloseMenuClick() override {
-    mainForm_.CloseMenuClick();
-    FlushWireLog();
-  }
-  void TimerTimer() override {
-    mainForm_.TimerTimer();
-    FlushWireLog();
-  }
-  void WndProc(std::uint32_t message) override {
-    mainForm_.WndProc(message);
-    FlushWireLog();
-  }
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
-    mainForm_.OnDeviceChange(event, broadcast);
-    FlushWireLog();
-  }
-  void OnWaveData(std::uintptr_t token) override {
-    mainForm_.OnWaveData(token);
-    FlushWireLog();
-  }
-
- private:
-  void FlushWireLog() {
-    if (wireLog_ != nullptr) wireLog_->Flush();
-  }
-
-  WindowEvents& mainForm_;
-  WireLogWriter* wireLog_;
-};
-
 // The real device-facing services.
 struct RealDevices {
   explicit RealDevices(HWND window) : waveIn(std::make_unique<Win32WaveIn>(window)) {}
@@ -240,7 +156,7 @@ int RunProgram(HINSTANCE instance) {
   if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host.mainWindow());
   std::unique_ptr<WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
-    wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, options.wireLog);
+    wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, ToFsPath(options.wireLog));
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
