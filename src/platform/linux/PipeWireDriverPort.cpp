@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/DefaultSinkClaim.h"
 #include "platform/linux/PulseConnection.h"
 #include "platform/linux/RoomResponses.h"
 
@@ -35,8 +36,6 @@ constexpr std::size_t kSpeakerLayoutBytes = 72;
 constexpr std::uint32_t kLastEffect = 4;
 
 constexpr char kVirtualSinkDescription[] = "Aurivo Virtual 7.1";
-constexpr char kDefaultSinkKey[] = "default.audio.sink";
-constexpr char kConfiguredSinkKey[] = "default.configured.audio.sink";
 
 // Speaker order of the layout (L R C SUB LS RS LB RB) against the sink's
 // channel order FL FR FC LFE RL RR SL SR: the plugin input of each sink
@@ -75,22 +74,6 @@ bool ParseDriverPath(const std::u16string& path, std::uint16_t& vendor, std::uin
     return true;
   };
   return hex(kPrefix.size(), vendor) && path[kPrefix.size() + 4] == u'&' && hex(kPrefix.size() + 5, product);
-}
-
-// The "name" of a default-sink metadata value ({ "name": "..." }).
-std::string JsonName(const char* value) {
-  if (value == nullptr) return {};
-  const std::string_view text(value);
-  const std::size_t key = text.find("\"name\"");
-  if (key == std::string_view::npos) return {};
-  const std::size_t open = text.find('"', text.find(':', key));
-  if (open == std::string_view::npos) return {};
-  std::string name;
-  for (std::size_t i = open + 1; i < text.size() && text[i] != '"'; ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) ++i;
-    name.push_back(text[i]);
-  }
-  return name;
 }
 
 // A node name as a quoted SPA JSON string.
@@ -208,6 +191,7 @@ class SpatialEngine {
   void ApplyLayout();
   void TakeDefault();
   void GiveBackDefault();
+  void WriteConfiguredSink(const DefaultSinkClaim::Write& write);
   void Roundtrip();
 
   static void OnGlobal(void* data, std::uint32_t id, std::uint32_t permissions, const char* type, std::uint32_t version,
@@ -245,8 +229,7 @@ class SpatialEngine {
   pw_proxy* metadata_ = nullptr;
   std::uint32_t metadataId_ = SPA_ID_INVALID;
   spa_hook metadataListener_{};
-  std::string defaultSink_;
-  std::optional<std::string> configuredSink_;  // the raw JSON value
+  DefaultSinkClaim claim_{kVirtualSinkName};
 
   pw_impl_module* module_ = nullptr;
   std::string moduleCodec_;
@@ -265,9 +248,6 @@ class SpatialEngine {
   bool layoutDirty_ = false;
   std::array<std::uint32_t, 16> values_{};
   std::uint32_t state_ = 1;
-
-  bool tookDefault_ = false;
-  std::optional<std::string> savedConfiguredSink_;
 };
 
 namespace {
@@ -369,9 +349,7 @@ void SpatialEngine::Disconnect() {
   devices_.clear();
   metadataId_ = SPA_ID_INVALID;
   virtualNodeId_ = SPA_ID_INVALID;
-  defaultSink_.clear();
-  configuredSink_.reset();
-  tookDefault_ = false;
+  claim_.Forget();
   moduleCodec_.clear();
   failedKey_.clear();
   closing_ = false;
@@ -614,21 +592,18 @@ void SpatialEngine::ApplyLayout() {
 }
 
 void SpatialEngine::TakeDefault() {
-  if (tookDefault_ || metadata_ == nullptr || !VirtualSinkPresent()) return;
-  const std::string codec = CodecSinkName();
-  if (codec.empty() || defaultSink_ != codec) return;
-  savedConfiguredSink_ = configuredSink_;
-  const std::string value = "{ \"name\": " + Quoted(kVirtualSinkName) + " }";
-  pwcall::MetadataSet(metadata_, kConfiguredSinkKey, "Spa:String:JSON", value.c_str());
-  tookDefault_ = true;
+  if (metadata_ == nullptr || !VirtualSinkPresent()) return;
+  if (const auto write = claim_.Take(CodecSinkName())) WriteConfiguredSink(*write);
 }
 
 void SpatialEngine::GiveBackDefault() {
-  if (!tookDefault_) return;
-  tookDefault_ = false;
-  if (metadata_ == nullptr) return;
-  if (savedConfiguredSink_) {
-    pwcall::MetadataSet(metadata_, kConfiguredSinkKey, "Spa:String:JSON", savedConfiguredSink_->c_str());
+  const auto write = claim_.GiveBack();
+  if (write && metadata_ != nullptr) WriteConfiguredSink(*write);
+}
+
+void SpatialEngine::WriteConfiguredSink(const DefaultSinkClaim::Write& write) {
+  if (write.value) {
+    pwcall::MetadataSet(metadata_, kConfiguredSinkKey, "Spa:String:JSON", write.value->c_str());
   } else {
     pwcall::MetadataSet(metadata_, kConfiguredSinkKey, nullptr, nullptr);
   }
@@ -696,7 +671,7 @@ void SpatialEngine::OnGlobalRemove(void* data, std::uint32_t id) {
     if (self.metadata_ != nullptr) pw_proxy_destroy(self.metadata_);
     self.metadata_ = nullptr;
     self.metadataId_ = SPA_ID_INVALID;
-    self.tookDefault_ = false;
+    self.claim_.Forget();
   }
   self.SignalReconcile();
 }
@@ -705,13 +680,7 @@ int SpatialEngine::OnMetadataProperty(void* data, std::uint32_t subject, const c
                                       const char* value) {
   auto& self = *static_cast<SpatialEngine*>(data);
   if (subject != PW_ID_CORE) return 0;
-  const std::string_view name = key != nullptr ? key : "";
-  if (key == nullptr || name == kDefaultSinkKey) self.defaultSink_ = JsonName(value);
-  if (key == nullptr || name == kConfiguredSinkKey) {
-    self.configuredSink_ = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    // Someone else chose another output while ours was the default: theirs stays.
-    if (self.tookDefault_ && JsonName(value) != kVirtualSinkName) self.tookDefault_ = false;
-  }
+  self.claim_.OnProperty(key, value);
   self.SignalReconcile();
   return 0;
 }

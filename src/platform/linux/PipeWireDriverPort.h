@@ -10,9 +10,11 @@
 // Layout changes reach the running sink as live control changes; a room
 // change loads the graph again with the new room.
 //
-// While virtual 7.1 or a room is on and the codec's sink is the default
-// output, the virtual sink becomes the default; the previous default comes
-// back when both are off, when the codec leaves and when the engine ends.
+// While virtual 7.1 or a room is on and the codec's sink is the user's
+// output (the configured default, or the elected one when no configured
+// choice names it), the virtual sink becomes the configured default; the
+// user's choice comes back when both are off, when the codec leaves and
+// when the engine ends (DefaultSinkClaim).
 //
 // Opening the driver path succeeds while the engine is connected to
 // PipeWire (with no sound server it fails as a missing driver does). The

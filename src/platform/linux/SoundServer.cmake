@@ -10,6 +10,7 @@ if(NOT PIPEWIRE_FOUND OR NOT LIBPULSE_FOUND OR NOT ALSA_FOUND)
 endif()
 
 add_library(aurivo_platform_linux_sound STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/DefaultSinkClaim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PipeWireDriverPort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PulseConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PulseListenSwitch.cpp
