@@ -35,6 +35,8 @@
 #       program to build both programs in (default build/linux).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/measure-common.sh
+source bench/measure-common.sh
 runs="${1:-7}"
 idle_runs="${2:-3}"
 seconds="${3:-10}"
@@ -62,20 +64,6 @@ mkdir -p "$work"
 ticks=$(getconf CLK_TCK)
 echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
 
-# Waits up to $3 seconds for file $1 to hold a line matching $2.
-wait_line() {
-  local deadline=$((SECONDS + $3))
-  until grep -q "$2" "$1" 2>/dev/null; do
-    if grep -q '^FAILED' "$1" 2>/dev/null || ((SECONDS >= deadline)); then
-      echo "no '$2' in $1:"
-      cat "$1"
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # One line per thread of process $1: its id, its context switches so far
 # and its name, tab-separated.
 thread_switches() {
@@ -117,11 +105,7 @@ end_run() {
   wait "$(cat "$1/driver.pid")" || { echo "driver failed:"; cat "$1/driver.log"; return 1; }
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
 declare -A figures
-# Adds value $3 to figure $2 of program $1.
-record() { figures[$1,$2]+="$3 "; }
 
 echo "== start-up to first painted frame: $runs runs each, interleaved"
 for ((i = 1; i <= runs; i++)); do
@@ -172,23 +156,8 @@ for ((i = 1; i <= idle_runs; i++)); do
 done
 echo "load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# One line of the summary: figure $1 named $2, compared as "ratio" or "difference".
-summary() {
-  local a m
-  a=$(tr ' ' '\n' <<<"${figures[aurivo,$1]:-}" | grep . | median)
-  if [[ -n "${figures[minimal,$1]:-}" ]]; then
-    m=$(tr ' ' '\n' <<<"${figures[minimal,$1]}" | grep . | median)
-    awk -v n="$2" -v a="$a" -v m="$m" -v how="$3" 'BEGIN {
-      if (how == "ratio") c = m > 0 ? sprintf("%.2fx", a / m) : "-";
-      else c = sprintf("%+.2f", a - m);
-      printf "%-34s %10s %10s %10s\n", n, a, m, c }'
-  else
-    printf "%-34s %10s %10s %10s\n" "$2" "$a" "-" "-"
-  fi
-}
-
 echo "== medians"
-printf "%-34s %10s %10s %10s\n" "" "Aurivo" "minimal" "compared"
+summary_head
 summary startup "start-up to first frame (ms)" ratio
 summary shown-wakeups "wake-ups/s, shown, idle" difference
 summary tray-wakeups "wake-ups/s, minimised (tray)" difference

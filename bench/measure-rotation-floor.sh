@@ -10,6 +10,8 @@
 #   bench/measure-rotation-floor.sh [RUNS [SECONDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/measure-common.sh
+source bench/measure-common.sh
 runs="${1:-3}"
 seconds="${2:-10}"
 
@@ -25,9 +27,6 @@ if [[ -z "${AURIVO_FLOOR_STAGE:-}" ]]; then
 fi
 
 ticks=$(getconf CLK_TCK)
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}'; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # Waits for the process of the floor program $1 (by name), samples it.
 sample_floor() {

@@ -25,6 +25,8 @@
 #       its program folder around it), e.g. an older one for comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/measure-common.sh
+source bench/measure-common.sh
 runs="${1:-7}"
 idle_runs="${2:-3}"
 seconds="${3:-10}"
@@ -60,15 +62,6 @@ mkdir -p "$work"
 ticks=$(getconf CLK_TCK)
 echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
 
-# Waits up to $3 seconds for file $1 to hold a line matching $2.
-wait_line() {
-  local deadline=$((SECONDS + $3))
-  until grep -q "$2" "$1" 2>/dev/null; do
-    ((SECONDS < deadline)) || { echo "timed out waiting for '$2' in $1"; cat "$1"; return 1; }
-    sleep 0.05
-  done
-}
-
 # The Linux process of program $1 started with its work files in folder
 # $2 (Wine shows the Windows command line as the process's arguments).
 program_pid() {
@@ -83,9 +76,6 @@ program_pid() {
   done
   return 1
 }
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 
 # Wake-ups a second and CPU % of one core of process $1 over the window;
 # prints "WAKEUPS CPU".
@@ -111,11 +101,7 @@ end_run() {
   wait "$(cat "$1/wine.pid")" || { echo "driver failed:"; cat "$1/driver.log"; return 1; }
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
 declare -A figures
-# Adds value $3 to figure $2 of program $1.
-record() { figures[$1,$2]+="$3 "; }
 
 echo "== start-up to first painted frame: $runs runs each, interleaved"
 for ((i = 1; i <= runs; i++)); do
@@ -164,23 +150,8 @@ for ((i = 1; i <= idle_runs; i++)); do
 done
 echo "load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# One line of the summary: figure $1 named $2, compared as "ratio" or "difference".
-summary() {
-  local a m
-  a=$(tr ' ' '\n' <<<"${figures[aurivo,$1]:-}" | grep . | median)
-  if [[ -n "${figures[minimal,$1]:-}" ]]; then
-    m=$(tr ' ' '\n' <<<"${figures[minimal,$1]}" | grep . | median)
-    awk -v n="$2" -v a="$a" -v m="$m" -v how="$3" 'BEGIN {
-      if (how == "ratio") c = m > 0 ? sprintf("%.2fx", a / m) : "-";
-      else c = sprintf("%+.2f", a - m);
-      printf "%-34s %10s %10s %10s\n", n, a, m, c }'
-  else
-    printf "%-34s %10s %10s %10s\n" "$2" "$a" "-" "-"
-  fi
-}
-
 echo "== medians"
-printf "%-34s %10s %10s %10s\n" "" "Aurivo" "minimal" "compared"
+summary_head
 summary startup "start-up to first frame (ms)" ratio
 summary shown-wakeups "wake-ups/s, shown, idle" difference
 summary tray-wakeups "wake-ups/s, in the tray" difference
