@@ -21,6 +21,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -216,11 +219,51 @@ bool HasDisplay() {
   return false;
 }
 
+// The end of the session (logout, shutdown) sends SIGTERM, a terminal's
+// Ctrl+C SIGINT and a closed terminal SIGHUP. Each becomes the exit
+// message, so the program shuts down as it always does: the codec left
+// quiet and the last profile written. The signals are blocked before any
+// thread starts, so every thread inherits the block, and read from a
+// descriptor on the window's thread. Without the descriptor they keep
+// their default action.
+class TerminationSignals {
+ public:
+  TerminationSignals() {
+    sigemptyset(&signals_);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals_, number);
+    sigset_t previous;
+    if (pthread_sigmask(SIG_BLOCK, &signals_, &previous) != 0) return;
+    fd_ = signalfd(-1, &signals_, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  // The block stays to the end: a signal after the shut-down must not end
+  // the process with its default action instead of exit code 0.
+  ~TerminationSignals() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  int fd() const { return fd_; }
+  // Reads every signal waiting; true when there was one.
+  bool Take() {
+    signalfd_siginfo info{};
+    bool any = false;
+    while (read(fd_, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) any = true;
+    return any;
+  }
+
+ private:
+  sigset_t signals_{};
+  int fd_ = -1;
+};
+
 int RunProgram(int argc, char** argv) {
   if (!HasDisplay()) {
     std::fputs("aurivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
     return 1;
   }
+  TerminationSignals termination;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("aurivo"));
   QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
@@ -253,8 +296,17 @@ int RunProgram(int argc, char** argv) {
   TAudioMainForm mainForm(system.With(host, notifications), simulation ? simulation->services() : real->services());
   MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
-  // The session bus's Quit is the exit message every copy listens for.
-  host.SetQuitRequest([&] { events.WndProc(host.RegisterMessageId(kExitMessageName)); });
+  // The session bus's Quit is the exit message every copy listens for;
+  // so are the termination signals.
+  const auto quit = [&] { events.WndProc(host.RegisterMessageId(kExitMessageName)); };
+  host.SetQuitRequest(quit);
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (termination.fd() >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(termination.fd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
+      if (termination.Take()) quit();
+    });
+  }
 
   const Outcome started = mainForm.StartUp();
   if (!started.ok()) {

@@ -9,7 +9,8 @@
         picked with real X input (xdotool), each step checked against the
         skin's pictures on screen and the codec's wire log; `AURIVO --quit`
         closes it, and the wire log's shut-down and LastProfile.ini are
-        checked. WORK keeps the run's files (wire.log, config/, home/).
+        checked; then SIGTERM and SIGINT each end a fresh run the same
+        way. WORK keeps the run's files (wire.log, config/, home/).
     gui_check.py screens AURIVO DIR
         For each shipped skin, one run of the program: a screenshot of the
         window per page saved as DIR/linux-<skin>-<page>.png; prints each
@@ -22,6 +23,7 @@ a time limit. Exit status: 0 success, 1 a check failed, 2 bad usage.
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -400,6 +402,7 @@ def run_check(program, work):
         run_session(checks, session)
     finally:
         session.end()
+    run_termination(checks, Session(program, pathlib.Path(work) / "termination", DEFAULT_SKIN))
     print("Linux GUI check passed" if checks.failures == 0 else "%d Linux GUI check(s) failed" % checks.failures)
     return 0 if checks.failures == 0 else 1
 
@@ -495,6 +498,29 @@ def run_session(checks, session):
     s1 = ini_value(profile, "EQ", "S1")
     checks.expect(s1 == "0x400,0xC00,0x400,0x400,0x400,1",
                   "LastProfile.ini: S1=0x400,0xC00,0x400,0x400,0x400,1 (is %r)" % s1)
+
+
+def run_termination(checks, session):
+    """The session's end (logout, shutdown, Ctrl+C) sends SIGTERM or SIGINT:
+    the program shuts down as on its exit message, the codec gets the
+    shut-down and LastProfile.ini is written."""
+    for number in (signal.SIGTERM, signal.SIGINT):
+        name = signal.Signals(number).name
+        try:
+            if not session.start(checks, False):
+                return
+            session.process.send_signal(number)
+            try:
+                code = session.process.wait(EXIT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                code = None
+            checks.expect(code == 0, "%s: program ends with exit code 0 (was %s)" % (name, code))
+            checks.expect(read_lines(session.wire_log)[-len(SHUT_DOWN):] == SHUT_DOWN,
+                          "%s: wire log ends with the shut-down" % name)
+            checks.expect((session.config / "Aurivo" / "LastProfile.ini").exists(),
+                          "%s: LastProfile.ini written" % name)
+        finally:
+            session.end()
 
 
 def run_screens(program, output):
