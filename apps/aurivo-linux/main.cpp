@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "Autostart.h"
+#include "ClockedRecording.h"
 #include "WireLog.h"
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
@@ -104,45 +105,26 @@ std::filesystem::path ExecutablePath() {
   return code ? std::filesystem::path() : path;
 }
 
-// The simulated recording, clocked as a real one delivers its buffers: a
-// 400-byte buffer at 8000 bytes a second every 50 ms, posted to the
-// window's thread. The clock runs only while recording, so an idle
-// program wakes up for nothing.
-class SimulatedRecording final : public WaveIn {
+// The simulated recording's clock: a Qt timer, its filled buffers posted
+// to the window's thread.
+class SimulatedRecording final : public ClockedRecording {
  public:
-  static constexpr int kBufferIntervalMs = 50;
-
-  SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, QtWindowHost& host)
-      : audio_(audio), recording_(recording), host_(host) {
+  SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, QtWindowHost& host) : ClockedRecording(audio, recording) {
     clock_.setInterval(kBufferIntervalMs);
-    QObject::connect(&clock_, &QTimer::timeout, [this] {
-      if (const std::uintptr_t token = audio_.DeliverBuffer()) host_.PostWaveData(token);
+    QObject::connect(&clock_, &QTimer::timeout, [this, &host] {
+      if (const std::uintptr_t token = Tick()) host.PostWaveData(token);
     });
   }
+  ~SimulatedRecording() override { StopClock(); }
   SimulatedRecording(const SimulatedRecording&) = delete;
   SimulatedRecording& operator=(const SimulatedRecording&) = delete;
 
-  bool Start() override {
-    const bool started = recording_.Start();
-    FollowRecording();
-    return started;
-  }
-  std::span<const std::uint8_t> FilledBuffer(std::uintptr_t token) override { return recording_.FilledBuffer(token); }
-  void Requeue(std::uintptr_t token) override { recording_.Requeue(token); }
-  void Stop() override {
-    recording_.Stop();
-    FollowRecording();
-  }
-
  private:
-  void FollowRecording() {
-    if (audio_.recording() && !clock_.isActive()) clock_.start();
-    if (!audio_.recording()) clock_.stop();
+  bool RunClock(bool run) override {
+    run ? clock_.start() : clock_.stop();
+    return run;
   }
 
-  sim::SimAudio& audio_;
-  WaveIn& recording_;
-  QtWindowHost& host_;
   QTimer clock_;
 };
 

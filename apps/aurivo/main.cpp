@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockedRecording.h"
 #include "WireLog.h"
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
@@ -56,60 +57,30 @@ Options ParseOptions(const std::vector<std::u16string>& arguments) {
   return options;
 }
 
-// The simulated recording as the main window sees a real one: its filled
-// buffers arrive as MM_WIM_DATA messages, one every 50 ms (400 bytes at
-// 8000 bytes a second), and only while it records. The clock is a system
-// timer on the main window that runs only while the recording does; its
-// id is this object's address, which is how the timer's procedure finds
-// it again.
-class SimulatedRecording final : public WaveIn {
+// The simulated recording's clock: a system timer on the main window,
+// its filled buffers posted as MM_WIM_DATA messages. The timer's id is
+// this object's address, which is how the timer's procedure finds it.
+class SimulatedRecording final : public ClockedRecording {
  public:
-  static constexpr UINT kBufferIntervalMs = 50;
-
   SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, HWND window)
-      : audio_(audio), recording_(recording), window_(window) {}
+      : ClockedRecording(audio, recording), window_(window) {}
   ~SimulatedRecording() override { StopClock(); }
   SimulatedRecording(const SimulatedRecording&) = delete;
   SimulatedRecording& operator=(const SimulatedRecording&) = delete;
-
-  bool Start() override {
-    const bool started = recording_.Start();
-    FollowRecording();
-    return started;
-  }
-  std::span<const std::uint8_t> FilledBuffer(std::uintptr_t token) override { return recording_.FilledBuffer(token); }
-  void Requeue(std::uintptr_t token) override { recording_.Requeue(token); }
-  void Stop() override {
-    recording_.Stop();
-    FollowRecording();
-  }
 
  private:
   static void CALLBACK OnClock(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<SimulatedRecording*>(id)->Deliver(); }
 
   UINT_PTR ClockId() const { return reinterpret_cast<UINT_PTR>(this); }
-  void FollowRecording() {
-    if (audio_.recording() == clockRunning_) return;
-    if (clockRunning_) {
-      StopClock();
-    } else {
-      clockRunning_ = SetTimer(window_, ClockId(), kBufferIntervalMs, &OnClock) != 0;
-    }
-  }
-  void StopClock() {
-    if (clockRunning_) KillTimer(window_, ClockId());
-    clockRunning_ = false;
+  bool RunClock(bool run) override {
+    if (!run) return KillTimer(window_, ClockId()) != FALSE;
+    return SetTimer(window_, ClockId(), kBufferIntervalMs, &OnClock) != 0;
   }
   void Deliver() {
-    if (const std::uintptr_t token = audio_.DeliverBuffer()) {
-      PostMessageW(window_, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
-    }
+    if (const std::uintptr_t token = Tick()) PostMessageW(window_, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
   }
 
-  sim::SimAudio& audio_;
-  WaveIn& recording_;
   HWND window_;
-  bool clockRunning_ = false;
 };
 
 // The simulated codec with its audio side and services; the recording is
