@@ -9,6 +9,20 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # process $1 so far.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 
+# Wake-ups a second and CPU % of one core of process $1 over $2 seconds;
+# prints "WAKEUPS CPU".
+sample_process() {
+  local s0 c0 s1 c1 ticks
+  ticks=$(getconf CLK_TCK)
+  s0=$(switches "$1")
+  c0=$(cpu_ticks "$1")
+  sleep "$2"
+  s1=$(switches "$1")
+  c1=$(cpu_ticks "$1")
+  awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t="$ticks" -v w="$2" \
+    'BEGIN {printf "%.1f %.2f\n", s / w, c / t / w * 100}'
+}
+
 # The median of the numbers on standard input, one a line.
 median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 

@@ -26,11 +26,10 @@ if [[ -z "${AURIVO_FLOOR_STAGE:-}" ]]; then
   exit 0
 fi
 
-ticks=$(getconf CLK_TCK)
 
 # Waits for the process of the floor program $1 (by name), samples it.
 sample_floor() {
-  local name="$1" pid="" s0 c0 s1 c1
+  local name="$1" pid=""
   for _ in $(seq 100); do
     pid=$(pgrep -n -f "$name" || true)
     [[ -n "$pid" ]] && break
@@ -38,13 +37,7 @@ sample_floor() {
   done
   [[ -n "$pid" ]] || { echo "no $name process" >&2; return 1; }
   sleep 2  # past start-up
-  s0=$(switches "$pid")
-  c0=$(cpu_ticks "$pid")
-  sleep "$seconds"
-  s1=$(switches "$pid")
-  c1=$(cpu_ticks "$pid")
-  awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t="$ticks" -v w="$seconds" \
-    'BEGIN {printf "%.1f %.2f\n", s / w, c / t / w * 100}'
+  sample_process "$pid" "$seconds"
 }
 
 wakeups=()

@@ -59,7 +59,6 @@ declare -A exe=(
 work="$PWD/build/bench-windows"
 rm -rf "$work"
 mkdir -p "$work"
-ticks=$(getconf CLK_TCK)
 echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) on $(nproc) cores"
 
 # The Linux process of program $1 started with its work files in folder
@@ -75,19 +74,6 @@ program_pid() {
     fi
   done
   return 1
-}
-
-# Wake-ups a second and CPU % of one core of process $1 over the window;
-# prints "WAKEUPS CPU".
-sample() {
-  local s0 c0 s1 c1
-  s0=$(switches "$1")
-  c0=$(cpu_ticks "$1")
-  sleep "$seconds"
-  s1=$(switches "$1")
-  c1=$(cpu_ticks "$1")
-  awk -v s=$((s1 - s0)) -v c=$((c1 - c0)) -v t="$ticks" -v w="$seconds" \
-    'BEGIN {printf "%.1f %.2f\n", s / w, c / t / w * 100}'
 }
 
 # One run of program $1 held by the driver; $2 the run's folder.
@@ -123,14 +109,14 @@ for ((i = 1; i <= idle_runs; i++)); do
     start_run "$program" "$run"
     wait_line "$run/driver.log" '^shown' 60
     pid=$(program_pid "${exe[$program]}" "$run") || { echo "$program process not found"; exit 1; }
-    read -r wakeups cpu < <(sample "$pid")
+    read -r wakeups cpu < <(sample_process "$pid" "$seconds")
     record "$program" shown-wakeups "$wakeups"
     record "$program" shown-cpu "$cpu"
     line="run $i $program: shown $wakeups/s $cpu %"
     if [[ "$program" == aurivo ]]; then
       touch "$run/rotate"
       wait_line "$run/driver.log" '^rotating' 30
-      read -r wakeups cpu < <(sample "$pid")
+      read -r wakeups cpu < <(sample_process "$pid" "$seconds")
       record "$program" rotating-wakeups "$wakeups"
       record "$program" rotating-cpu "$cpu"
       line+=", rotating $wakeups/s $cpu %"
@@ -139,7 +125,7 @@ for ((i = 1; i <= idle_runs; i++)); do
     fi
     touch "$run/tray"
     wait_line "$run/driver.log" '^tray' 30
-    read -r wakeups cpu < <(sample "$pid")
+    read -r wakeups cpu < <(sample_process "$pid" "$seconds")
     record "$program" tray-wakeups "$wakeups"
     record "$program" tray-cpu "$cpu"
     hwm=$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
