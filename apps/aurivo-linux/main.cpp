@@ -275,7 +275,8 @@ int RunProgram(int argc, char** argv) {
   }
   DeviceNotifications& notifications =
       simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);
-  TAudioMainForm mainForm(system.With(host, notifications), simulation ? simulation->services() : real->services());
+  TAudioMainForm mainForm(system.With(host, notifications), simulation ? simulation->services() : real->services(),
+                          simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser);
   MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
   // The session bus's Quit is the exit message every copy listens for;

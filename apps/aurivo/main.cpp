@@ -131,7 +131,8 @@ int RunProgram(HINSTANCE instance) {
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
-  TAudioMainForm mainForm(system.With(host, host), simulation ? simulation->services() : real->services());
+  TAudioMainForm mainForm(system.With(host, host), simulation ? simulation->services() : real->services(),
+                          simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser);
   MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
 

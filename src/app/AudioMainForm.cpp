@@ -4,6 +4,7 @@
 #include "app/AudioMainForm.h"
 
 #include "base/WideText.h"
+#include "settings/AppConfig.h"
 #include "skin/Captions.h"
 #include "sound/Listen.h"
 #include "sound/Profiles.h"
@@ -26,20 +27,27 @@ std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
   return 0;
 }
 
-TAudioMainForm::TAudioMainForm(const SystemServices& system, const DeviceServices& devices)
+TAudioMainForm::TAudioMainForm(const SystemServices& system, const DeviceServices& devices, SettingsPlace settingsPlace)
     : system_(system),
       devices_(devices),
       window_(system.store, system.folders, system.pictures, system.host),
       driver_(devices.driverPort),
       microphone_(devices.mic, 0),
-      meter_(devices.waveIn) {}
+      meter_(devices.waveIn),
+      settingsPlace_(settingsPlace) {}
 
 TAudioMainForm::~TAudioMainForm() = default;
 
 SoundContext TAudioMainForm::Sound() { return SoundContext{devices_.hid, driver_, device_, settings_, window_}; }
 
 ProfileFiles TAudioMainForm::Files() {
-  return ProfileFiles{system_.store, system_.folders, system_.host, window_.ProgramConfig(), perUserFolder_};
+  return ProfileFiles{system_.store,
+                      system_.folders,
+                      system_.host,
+                      UserConfigPath(system_.folders, perUserFolder_),
+                      window_.ProgramConfig(),
+                      perUserFolder_,
+                      applicationFolders_.InstallFolderName};
 }
 
 MicContext TAudioMainForm::Mic() { return MicContext{microphone_, meter_, device_, settings_, window_}; }

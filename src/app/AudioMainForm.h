@@ -44,6 +44,14 @@ inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
 // 9x family 4.10, 2 NT 5.0, 3 the 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
 std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
 
+// Where a run keeps the user's settings (the last profile, the language
+// and skin choice, the last saved profile's path): in the per-user folder
+// itself, or, for a run on the simulated codec, in its sub-folder
+// "Simulated", so that a demonstration never replaces the settings the
+// user made for the real device.
+enum class SettingsPlace { kUser, kSimulated };
+inline constexpr char16_t kSimulatedSettingsFolder[] = u"Simulated";
+
 // The slider drags and icon moves of the pointer hook.
 enum DragKindValue : std::int32_t { kDragNone = 0, kDragEqBand = 1, kDragMic = 2, kDragFree = 3, kDrag3D = 4 };
 
@@ -58,7 +66,8 @@ struct DragState {
 
 class TAudioMainForm final : public WindowEvents {
  public:
-  TAudioMainForm(const SystemServices& system, const DeviceServices& device);
+  TAudioMainForm(const SystemServices& system, const DeviceServices& device,
+                 SettingsPlace settingsPlace = SettingsPlace::kUser);
   ~TAudioMainForm() override;
   TAudioMainForm(const TAudioMainForm&) = delete;
   TAudioMainForm& operator=(const TAudioMainForm&) = delete;
@@ -181,8 +190,10 @@ class TAudioMainForm final : public WindowEvents {
   Microphone microphone_;
   LevelMeter meter_;
 
+  SettingsPlace settingsPlace_;
   std::uint32_t exitMessageId_ = 0;
   std::uint8_t WindowsVersionClass = 0;
+  // Under %APPDATA%: the per-user folder, or its "Simulated" sub-folder.
   std::u16string perUserFolder_;
   std::u16string applicationTitle_;
   DragState drag_;

@@ -68,6 +68,7 @@ Outcome TAudioMainForm::StartUp() {
   drag_ = DragState{};
 
   perUserFolder_ = applicationFolders_.InstallFolderName;
+  if (settingsPlace_ == SettingsPlace::kSimulated) perUserFolder_ += std::u16string(u"\\") + kSimulatedSettingsFolder;
   UserChoices choices;
   ReadUserChoices(store, folders, UserConfigPath(folders, perUserFolder_), choices);
   window_.currentLanguage = choices.language;

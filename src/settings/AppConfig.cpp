@@ -8,6 +8,15 @@ namespace aurivo {
 namespace {
 // The environment buffer %APPDATA% is read into holds 256 characters.
 constexpr std::size_t kEnvironmentValueChars = 255;
+
+// On a fresh install neither the user configuration file nor its per-user
+// folder exists yet; without the folder a value written would be lost.
+void CreateUserConfigFolder(Folders& folders, const std::u16string& userConfig) {
+  if (folders.FileExists(userConfig)) return;
+  const std::size_t separator = FindLastSeparator(userConfig);
+  if (separator != std::u16string::npos) folders.CreateFolder(userConfig.substr(0, separator));
+}
+
 }  // namespace
 
 std::u16string ProgramConfigPath(const std::u16string& programFolder) { return programFolder + kConfigFileName; }
@@ -35,12 +44,17 @@ std::u16string ReadLanguageCaption(ProfileStore& store, const std::u16string& pr
                    kLanguageCaptionWidth);
 }
 
-std::u16string ReadLastProfilePath(ProfileStore& store, const std::u16string& programConfig) {
-  return ReadConfigText(store, programConfig, kLastProfilePathKey);
+std::u16string ReadLastProfilePath(ProfileStore& store, const std::u16string& userConfig,
+                                   const std::u16string& programConfig) {
+  std::u16string path = ReadConfigText(store, userConfig, kLastProfilePathKey);
+  if (path.empty()) path = ReadConfigText(store, programConfig, kLastProfilePathKey);
+  return path;
 }
 
-void WriteLastProfilePath(ProfileStore& store, const std::u16string& programConfig, const std::u16string& path) {
-  WriteProfileValue(store, programConfig, kLastProfilePathKey.section, kLastProfilePathKey.key, path);
+void WriteLastProfilePath(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
+                          const std::u16string& path) {
+  CreateUserConfigFolder(folders, userConfig);
+  WriteProfileValue(store, userConfig, kLastProfilePathKey.section, kLastProfilePathKey.key, path);
 }
 
 void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig, UserChoices& choices) {
@@ -51,12 +65,7 @@ void ReadUserChoices(ProfileStore& store, Folders& folders, const std::u16string
 
 void SaveUserChoices(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
                      const UserChoices& choices) {
-  // On a fresh install neither the file nor its per-user folder exists
-  // yet; without them a choice would be forgotten at the next start.
-  if (!folders.FileExists(userConfig)) {
-    const std::size_t separator = FindLastSeparator(userConfig);
-    if (separator != std::u16string::npos) folders.CreateFolder(userConfig.substr(0, separator));
-  }
+  CreateUserConfigFolder(folders, userConfig);
   WriteProfileValue(store, userConfig, kDefaultLanguageKey.section, kDefaultLanguageKey.key, choices.language);
   WriteProfileValue(store, userConfig, kDefaultSkinKey.section, kDefaultSkinKey.key, choices.skin);
 }

@@ -32,13 +32,14 @@ inline constexpr ConfigKey kInstallIconFileNameKey{u"Install", u"InstallIconFile
 inline constexpr ConfigKey kInstallFolderNameKey{u"Install", u"InstallFolderName", 127};
 inline constexpr ConfigKey kTrayIconHintKey{u"TrayIconHint", u"HintName", 31};
 inline constexpr ConfigKey kOldVersionKey{u"Version", u"OldVersion", 31};
-inline constexpr ConfigKey kLastProfilePathKey{u"LastINI", u"Path", 255};
 inline constexpr char16_t kLanguageCaptionSection[] = u"MultiLanguageFolderMap";
 inline constexpr std::size_t kLanguageCaptionWidth = 31;
 
 // User configuration file.
 inline constexpr ConfigKey kDefaultLanguageKey{u"Language", u"DefaultLanguage", 127};
 inline constexpr ConfigKey kDefaultSkinKey{u"Skin", u"DefaultSkin", 127};
+// Also read from the program configuration file, where older installs kept it.
+inline constexpr ConfigKey kLastProfilePathKey{u"LastINI", u"Path", 255};
 
 // programFolder (ending in a separator) + "AudioConfig.cfg".
 std::u16string ProgramConfigPath(const std::u16string& programFolder);
@@ -57,9 +58,15 @@ bool ReadConfigIntStrict(ProfileStore& store, const std::u16string& file, const 
 std::u16string ReadLanguageCaption(ProfileStore& store, const std::u16string& programConfig,
                                    const std::u16string& languageFolder);
 
-// The path of the last saved sound profile, kept in the program's file.
-std::u16string ReadLastProfilePath(ProfileStore& store, const std::u16string& programConfig);
-void WriteLastProfilePath(ProfileStore& store, const std::u16string& programConfig, const std::u16string& path);
+// The path of the last saved sound profile, kept in the user's file (the
+// program folder may not be writable, and an upgrade replaces its file).
+// Read from the user's file, or, when that has none, from the program's,
+// where older installs kept it; written to the user's file only, creating
+// its per-user folder.
+std::u16string ReadLastProfilePath(ProfileStore& store, const std::u16string& userConfig,
+                                   const std::u16string& programConfig);
+void WriteLastProfilePath(ProfileStore& store, Folders& folders, const std::u16string& userConfig,
+                          const std::u16string& path);
 
 // The user's current language and skin folder names.
 struct UserChoices {

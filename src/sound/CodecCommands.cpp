@@ -246,6 +246,12 @@ std::uint32_t Apply3DSide(SoundContext& context, int betaTag, int alphaTag, std:
   const int trackLength = Geometry(context).EqTrackLength;
   beta = SliderTo3DValue(SliderTop(context, betaTag), trackLength);
   alpha = SliderTo3DValue(SliderTop(context, alphaTag), trackLength);
+  return Send3DParams(context);
+}
+
+}  // namespace
+
+std::uint32_t Send3DParams(SoundContext& context) {
   const D3ParamRecord& params = context.settings.D3Params;
   return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (!Synchronised(context)) return kCommandDone;
@@ -258,8 +264,6 @@ std::uint32_t Apply3DSide(SoundContext& context, int betaTag, int alphaTag, std:
   });
 }
 
-}  // namespace
-
 std::uint32_t Apply3DLeft(SoundContext& context) {
   D3ParamRecord& params = context.settings.D3Params;
   return Apply3DSide(context, kLeftBetaTag, kLeftAlphaTag, params.LeftBeta, params.LeftAlpha);
@@ -270,21 +274,26 @@ std::uint32_t Apply3DRight(SoundContext& context) {
   return Apply3DSide(context, kRightBetaTag, kRightAlphaTag, params.RightBeta, params.RightAlpha);
 }
 
+void Show3DParams(SoundContext& context) {
+  const D3ParamRecord& params = context.settings.D3Params;
+  const int trackLength = Geometry(context).EqTrackLength;
+  const std::pair<int, int> sliders[] = {{kLeftBetaTag, params.LeftBeta},
+                                         {kLeftAlphaTag, params.LeftAlpha},
+                                         {kRightBetaTag, params.RightBeta},
+                                         {kRightAlphaTag, params.RightAlpha}};
+  for (const auto& [tag, value] : sliders) {
+    if (Control* slider = FindImageByTag(context.window.form, tag)) slider->Top = D3ValueToSlider(value, trackLength);
+  }
+  Show3DValueLabels(context.window);
+}
+
 Outcome Reset3D(SoundContext& context) {
   SoundSettings& settings = context.settings;
   settings.D3Params = DefaultD3Params();
   settings.FbmOn = 1;
-  const int trackLength = Geometry(context).EqTrackLength;
-  const std::pair<int, int> sliders[] = {{kLeftBetaTag, settings.D3Params.LeftBeta},
-                                         {kLeftAlphaTag, settings.D3Params.LeftAlpha},
-                                         {kRightBetaTag, settings.D3Params.RightBeta},
-                                         {kRightAlphaTag, settings.D3Params.RightAlpha}};
-  for (const auto& [tag, value] : sliders) {
-    if (Control* slider = FindImageByTag(context.window.form, tag)) slider->Top = D3ValueToSlider(value, trackLength);
-  }
+  Show3DParams(context);
   int shown = 0;  // draws FBM as on
   if (Outcome drawn = ToggleImageButton(context.window, kFbmTag, shown); !drawn.ok()) return drawn;
-  Show3DValueLabels(context.window);
   std::unique_ptr<HidDevice> device = OpenCodec(context.hid, context.device);
   if (device && Synchronised(context)) Write3DBlock(*device, settings.D3Params);
   return {};

@@ -71,6 +71,12 @@ Outcome ResetEq(SoundContext& context);
 std::uint32_t ApplyFbm(SoundContext& context, std::uint32_t on);
 std::uint32_t Apply3DLeft(SoundContext& context);
 std::uint32_t Apply3DRight(SoundContext& context);
+// What a 3D slider drag sends once its side is read: the FBM bit, then
+// the left and right alpha/beta pairs, from D3Params (while synchronised).
+std::uint32_t Send3DParams(SoundContext& context);
+// Places the four 3D sliders at the places of D3Params and writes their
+// value labels.
+void Show3DParams(SoundContext& context);
 Outcome Reset3D(SoundContext& context);
 std::uint32_t ApplyLed(SoundContext& context, std::int32_t on);
 Outcome ApplyRoomEffect(SoundContext& context, std::int32_t effect);

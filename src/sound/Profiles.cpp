@@ -109,6 +109,69 @@ std::uint32_t Apply3DSettings(SoundContext& context) {
   return Apply3DEnable(context, settings.D3Enabled);
 }
 
+// Reads one "3D" key. An empty or missing value, and one outside
+// 0..maximum, leave value as it is and report false; a value that is not
+// an integer is the conversion error in outcome (and false).
+bool Read3DKey(ProfileStore& store, const std::u16string& path, const char16_t* key, std::int32_t maximum,
+               std::int32_t& value, Outcome& outcome) {
+  const std::u16string text = Get(store, path, u"3D", key);
+  if (text.empty()) return false;
+  std::int32_t read = 0;
+  if (!ToInteger(text, read, outcome, {path, u"3D", key})) return false;
+  if (read < 0 || read > maximum) return false;
+  value = read;
+  return true;
+}
+
+// The "3D" keys, applied as a user would set them by hand, with the
+// commands of the 3D controls, in this order: FBM (the FBM button) when it
+// differs, the four alpha/beta values (the sliders placed, then what one
+// drag sends) when one differs, and 3D-EN with its processing rule (the
+// 3D-EN button). The last step runs whether or not the file has the key:
+// the equaliser keys have just set processing and the EQ register's 3D
+// flag from the EQ switch and the stored presets alone.
+Outcome Load3DSettings(SoundContext& context, ProfileStore& store, const std::u16string& path, bool stopOnBad) {
+  SoundSettings& settings = context.settings;
+  Outcome outcome;
+  auto bad = [&outcome, stopOnBad] { return stopOnBad && !outcome.ok(); };
+
+  std::int32_t fbm = 0;
+  if (Read3DKey(store, path, u"FBM", 1, fbm, outcome) && static_cast<std::uint32_t>(fbm) != settings.FbmOn) {
+    settings.FbmOn = static_cast<std::uint32_t>(fbm);
+    if (Outcome shown = ShowButtonState(context, kFbmTag, settings.FbmOn); !shown.ok()) return shown;
+    ApplyFbm(context, settings.FbmOn);
+  }
+  if (bad()) return outcome;
+
+  D3ParamRecord& params = settings.D3Params;
+  const std::pair<const char16_t*, std::uint8_t*> values[] = {{u"LeftAlpha", &params.LeftAlpha},
+                                                              {u"LeftBeta", &params.LeftBeta},
+                                                              {u"RightAlpha", &params.RightAlpha},
+                                                              {u"RightBeta", &params.RightBeta}};
+  bool changed = false;
+  for (const auto& [key, target] : values) {
+    std::int32_t value = 0;
+    if (Read3DKey(store, path, key, 15, value, outcome) && value != *target) {
+      *target = static_cast<std::uint8_t>(value);
+      changed = true;
+    }
+    if (bad()) return outcome;
+  }
+  if (changed) {
+    Show3DParams(context);
+    Send3DParams(context);
+  }
+
+  std::int32_t enabled = 0;
+  if (Read3DKey(store, path, u"3DEN", 1, enabled, outcome)) settings.D3Enabled = static_cast<std::uint32_t>(enabled);
+  if (bad()) return outcome;
+  if (Outcome shown = ShowButtonState(context, kEq3DEnableTag, settings.D3Enabled); !shown.ok()) return shown;
+  if (settings.EqEnabled == 0) ApplyProcessingEnable(context, settings.D3Enabled);
+  Apply3DEnable(context, settings.D3Enabled);
+  ApplyEq3DFlag(context, settings.D3Enabled);
+  return {};
+}
+
 }  // namespace
 
 std::u16string LastProfileFolder(Folders& folders, const std::u16string& perUserFolder) {
@@ -206,6 +269,7 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
     if (!drawn.ok()) return drawn;
   }
   ApplyProcessingEnable(context, settings.EqEnabled);
+  if (Outcome d3 = Load3DSettings(context, store, path, stopOnBad); !d3.ok()) return d3;
 
   std::int32_t effect = 0;
   if (ToInteger(Get(store, path, u"Effect", u"CurrentEffect"), effect, outcome, {path, u"Effect", u"CurrentEffect"})) {
@@ -277,7 +341,7 @@ Outcome PutSettingsOnDevice(SoundContext& context) {
 
 Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
   if (!DevicePresent(context)) return {};
-  const std::u16string folder = DialogFolder(files.folders, files.perUserFolder);
+  const std::u16string folder = DialogFolder(files.folders, files.dialogFolder);
   files.folders.CreateFolder(folder);
   std::u16string path;
   if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return {};
@@ -286,18 +350,18 @@ Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) 
     return PlatformError{ErrorKind::kFileWrite, u"The profile could not be saved to " + path +
                                                     u": the file cannot be written (read-only, or the disk is full)"};
   }
-  WriteLastProfilePath(files.store, files.programConfig, path);
+  WriteLastProfilePath(files.store, files.folders, files.userConfig, path);
   return {};
 }
 
 Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files) {
   if (!DevicePresent(context)) return {};
-  std::u16string folder = ReadLastProfilePath(files.store, files.programConfig);
+  std::u16string folder = ReadLastProfilePath(files.store, files.userConfig, files.programConfig);
   if (!folder.empty()) {
     const std::size_t separator = FindLastSeparator(folder);
     folder = separator == std::u16string::npos ? std::u16string() : folder.substr(0, separator);
   } else {
-    folder = DialogFolder(files.folders, files.perUserFolder);
+    folder = DialogFolder(files.folders, files.dialogFolder);
     files.folders.CreateFolder(folder);
   }
   std::u16string path;

@@ -26,8 +26,10 @@ struct ProfileFiles {
   ProfileStore& store;
   Folders& folders;
   WindowHost& host;              // the open and save dialogs
-  std::u16string programConfig;  // remembers the last path a dialog chose
-  std::u16string perUserFolder;  // under %APPDATA% and %USERPROFILE%
+  std::u16string userConfig;     // remembers the last path a dialog chose
+  std::u16string programConfig;  // where an older install remembered it
+  std::u16string perUserFolder;  // under %APPDATA% (the last profile)
+  std::u16string dialogFolder;   // under %USERPROFILE% (the dialogs' default)
 };
 
 // Where profiles live: %APPDATA% (last profile) and %USERPROFILE% (the
@@ -47,10 +49,11 @@ enum class BadValues {
   kSkipKey,  // that key is skipped and the rest applied (the last profile)
 };
 
-// Reads and applies the presets, EqEnabled, the effect, the speaker
-// layout, VirtualEnabled and the LED (the 3D keys are not read). A key
-// with fewer items than expected changes only what its items give. What
-// was applied before a stop stays applied.
+// Reads and applies the presets, EqEnabled, the 3D settings, the effect,
+// the speaker layout, VirtualEnabled and the LED. A key with fewer items
+// than expected changes only what its items give; a missing or empty 3D
+// key, or one out of its range, keeps the current value. What was applied
+// before a stop stays applied.
 Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16string& path,
                     BadValues policy = BadValues::kStop);
 
@@ -64,8 +67,9 @@ Outcome LoadProfile(SoundContext& context, ProfileStore& store, const std::u16st
 Outcome PutSettingsOnDevice(SoundContext& context);
 
 // The Save and Load buttons: nothing without the device; otherwise the
-// dialog, then the save (remembering the path in the program
-// configuration) or the load.
+// dialog, then the save (remembering the path in the user configuration,
+// never in the program folder) or the load. The load dialog opens at the
+// remembered path's folder, the user's or else an older install's.
 // A save that cannot be written is an error naming the file, and the path
 // is not remembered.
 Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files);

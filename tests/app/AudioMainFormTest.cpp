@@ -67,8 +67,8 @@ class MainWindow : public ::testing::Test {
   }
 
   std::u16string Program(std::string_view relative) const { return FromFsPath(dir_.path() / "program" / relative); }
-  void Start() {
-    form_ = std::make_unique<TAudioMainForm>(system_, devices_.services());
+  void Start(SettingsPlace place = SettingsPlace::kUser) {
+    form_ = std::make_unique<TAudioMainForm>(system_, devices_.services(), place);
     const Outcome started = form_->StartUp();
     ASSERT_TRUE(started.ok()) << ToUtf8(started.error().message);
     form_->FormCreate();
@@ -111,6 +111,36 @@ TEST_F(MainWindow, ASkinFolderGoneSinceTheMenuWasBuiltLeavesTheSkinInForce) {
   EXPECT_EQ(form_->window()[MainControl::MainFormImage].pictureFile, backgroundBefore);
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_FALSE(fs::exists(dir_.path() / "appdata" / "Aurivo" / "AudioConfig.cfg"));
+}
+
+// A run on the simulated codec keeps its settings in "Simulated" under the
+// per-user folder: it neither reads nor replaces the user's own.
+TEST_F(MainWindow, ASimulatedRunKeepsItsSettingsApart) {
+  const fs::path user = dir_.path() / "appdata" / "Aurivo";
+  fs::create_directories(user);
+  const std::string ownProfile = "[Effect]\r\nCurrentEffect=4\r\n[LED]\r\nLEDON=0\r\n";
+  const std::string ownChoices = "[Language]\r\nDefaultLanguage=German\r\n";
+  std::ofstream(user / "LastProfile.ini", std::ios::binary) << ownProfile;
+  std::ofstream(user / "AudioConfig.cfg", std::ios::binary) << ownChoices;
+
+  Start(SettingsPlace::kSimulated);
+  EXPECT_EQ(form_->settings().CurrentEffect, 1) << "the user's profile is not read";
+  EXPECT_EQ(form_->settings().LedOn, 1);
+  EXPECT_EQ(form_->window().currentLanguage, u"English");
+  form_->SkinMenuClick(SkinIndex(u"Porcelain"));
+  form_->FormDestroy();
+
+  EXPECT_EQ(test::ReadBytes(FromFsPath(user / "LastProfile.ini")), ownProfile);
+  EXPECT_EQ(test::ReadBytes(FromFsPath(user / "AudioConfig.cfg")), ownChoices);
+  EXPECT_NE(test::ReadBytes(FromFsPath(user / "Simulated" / "LastProfile.ini")).find("[EQ]"), std::string::npos);
+  EXPECT_NE(test::ReadBytes(FromFsPath(user / "Simulated" / "AudioConfig.cfg")).find("DefaultSkin=Porcelain"),
+            std::string::npos);
+
+  // The user's own run still finds its settings (the first run has ended).
+  desktop_.RemoveMark(form_->applicationTitle());
+  Start();
+  EXPECT_EQ(form_->settings().CurrentEffect, 4);
+  EXPECT_EQ(form_->window().currentLanguage, u"German");
 }
 
 TEST_F(MainWindow, ASkinWithAWiderFieldPlacesTheSpeakersFartherOut) {

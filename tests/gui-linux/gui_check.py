@@ -232,6 +232,11 @@ class Session:
     def config(self):
         return self.work / "config"
 
+    @property
+    def settings(self):
+        """Where a simulated run keeps its settings, apart from the real ones."""
+        return self.config / "Aurivo" / "Simulated"
+
     def environment(self):
         env = dict(os.environ)
         env.update(XDG_CONFIG_HOME=str(self.config), HOME=str(self.work / "home"),
@@ -250,11 +255,11 @@ class Session:
                 shutil.rmtree(target)
             elif target.exists():
                 target.unlink()
-        (self.config / "Aurivo").mkdir(parents=True)
+        self.settings.mkdir(parents=True)
         (self.work / "home").mkdir()
         (self.work / "run").mkdir(mode=0o700)
         if write_skin_choice:
-            (self.config / "Aurivo" / "AudioConfig.cfg").write_text(
+            (self.settings / "AudioConfig.cfg").write_text(
                 "[Skin]\nDefaultSkin=%s\n" % self.skin_name, encoding="utf-8")
         self.process = self.launch(self.wire_log)
 
@@ -295,7 +300,7 @@ class Session:
         if check_second:
             checks.expect(code == 0, "second copy ends by itself within 20 s with exit code 0 (was %s)" % code)
             checks.expect(not read_lines(second_wire), "second copy leaves its wire log empty")
-            checks.expect(not (self.config / "Aurivo" / "LastProfile.ini").exists(),
+            checks.expect(not (self.settings / "LastProfile.ini").exists(),
                           "second copy writes no LastProfile.ini")
         if not checks.expect(wait_for(self.viewable, STEP_TIMEOUT), "second copy raises the first copy's window"):
             return False
@@ -491,8 +496,10 @@ def run_session(checks, session):
     if at is not None:
         checks.expect(find_block(lines, THEATER, at) is not None, "wire log: Theater request after the drag")
     checks.expect(lines[-len(SHUT_DOWN):] == SHUT_DOWN, "wire log ends with the shut-down")
-    profile = session.config / "Aurivo" / "LastProfile.ini"
-    checks.expect(profile.exists(), "LastProfile.ini written under $XDG_CONFIG_HOME/Aurivo")
+    profile = session.settings / "LastProfile.ini"
+    checks.expect(profile.exists(), "LastProfile.ini written under $XDG_CONFIG_HOME/Aurivo/Simulated")
+    checks.expect(not (session.config / "Aurivo" / "LastProfile.ini").exists(),
+                  "the simulated run leaves the real settings' LastProfile.ini alone")
     effect = ini_value(profile, "Effect", "CurrentEffect")
     checks.expect(effect == "2", "LastProfile.ini: CurrentEffect=2 (is %r)" % effect)
     s1 = ini_value(profile, "EQ", "S1")
@@ -517,7 +524,7 @@ def run_termination(checks, session):
             checks.expect(code == 0, "%s: program ends with exit code 0 (was %s)" % (name, code))
             checks.expect(read_lines(session.wire_log)[-len(SHUT_DOWN):] == SHUT_DOWN,
                           "%s: wire log ends with the shut-down" % name)
-            checks.expect((session.config / "Aurivo" / "LastProfile.ini").exists(),
+            checks.expect((session.settings / "LastProfile.ini").exists(),
                           "%s: LastProfile.ini written" % name)
         finally:
             session.end()

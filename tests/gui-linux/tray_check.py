@@ -129,9 +129,9 @@ def main(program, work):
             except subprocess.TimeoutExpired:
                 code = None
             checks.expect(code == 0, "the tray menu's Close ends the program with exit code 0 (was %s)" % code)
-            profile = session.config / "Aurivo" / "LastProfile.ini"
+            profile = session.settings / "LastProfile.ini"
             checks.expect(profile.exists(), "LastProfile.ini written on the way out")
-            choice = ini_value(session.config / "Aurivo" / "AudioConfig.cfg", "Skin", "DefaultSkin")
+            choice = ini_value(session.settings / "AudioConfig.cfg", "Skin", "DefaultSkin")
             checks.expect(choice == "Porcelain", "the skin choice Porcelain kept for the next start (is %r)" % choice)
     finally:
         session.end()

@@ -49,6 +49,8 @@ constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kStepTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 20000;
 constexpr wchar_t kDefaultSkin[] = L"Graphite";
+// Where a simulated run keeps its settings under %APPDATA%.
+constexpr wchar_t kSettingsFolder[] = L"Aurivo\\Simulated";
 
 void Print(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -183,17 +185,17 @@ class Session {
     DeleteFileW(wireLog().c_str());
     RemoveTree(appData());
     RemoveTree(work_ + L"user");
-    if (!checks.Expect(MakeFolders(appData() + L"Aurivo") && MakeFolders(work_ + L"user"),
+    if (!checks.Expect(MakeFolders(appData() + kSettingsFolder) && MakeFolders(work_ + L"user"),
                        "work folder " + DisplayPath(work_) + " created")) {
       return false;
     }
     if (writeSkinChoice) {
       WritePrivateProfileStringW(L"Skin", L"DefaultSkin", skin_.c_str(),
-                                 (appData() + L"Aurivo\\AudioConfig.cfg").c_str());
+                                 (appData() + kSettingsFolder + L"\\AudioConfig.cfg").c_str());
     }
     if (!language_.empty()) {
       WritePrivateProfileStringW(L"Language", L"DefaultLanguage", language_.c_str(),
-                                 (appData() + L"Aurivo\\AudioConfig.cfg").c_str());
+                                 (appData() + kSettingsFolder + L"\\AudioConfig.cfg").c_str());
     }
     startedAt_ = GetTickCount64();
     if (!checks.Expect(process_.Start(exe_, wireLog(), appData().substr(0, appData().size() - 1), work_ + L"user"),
@@ -370,7 +372,7 @@ void StartSecondCopy(Checks& checks, Session& session) {
     second.Kill();
   }
   checks.Expect(ReadLines(secondWire).empty(), "second copy leaves its wire log empty");
-  checks.Expect(!FileExists(appData + L"Aurivo\\LastProfile.ini"), "second copy writes no LastProfile.ini");
+  checks.Expect(!FileExists(appData + kSettingsFolder + L"\\LastProfile.ini"), "second copy writes no LastProfile.ini");
   checks.Expect(WaitFor([&] { return IsWindowVisible(session.window()) != FALSE; }, kStepTimeoutMs),
                 "second copy raises the first copy's window from the tray");
 }
@@ -544,8 +546,10 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   checks.Expect(endsWithShutDown,
                 "wire log ends with the shut-down: processing off, room effect and virtual 7.1 off, hid close");
   // The profile left behind.
-  const std::wstring profile = session.appData() + L"Aurivo\\LastProfile.ini";
-  checks.Expect(FileExists(profile), "LastProfile.ini written under %APPDATA%\\Aurivo");
+  const std::wstring profile = session.appData() + kSettingsFolder + L"\\LastProfile.ini";
+  checks.Expect(FileExists(profile), "LastProfile.ini written under %APPDATA%\\Aurivo\\Simulated");
+  checks.Expect(!FileExists(session.appData() + L"Aurivo\\LastProfile.ini"),
+                "the simulated run leaves the real settings' LastProfile.ini alone");
   const std::wstring effect = ProfileValue(profile, L"Effect", L"CurrentEffect");
   checks.Expect(effect == L"2", "LastProfile.ini: CurrentEffect=2 (is \"" + Utf8(effect) + "\")");
   const std::wstring s1 = ProfileValue(profile, L"EQ", L"S1");

@@ -240,6 +240,7 @@ struct Layout {
   fs::path installPath;      // Program Files \ InstallFolderName
   fs::path startMenuFolder;  // all users' Start-menu programs \ ShortcutFolderName
   fs::path userFolder;       // %APPDATA% \ InstallFolderName
+  fs::path simulatedFolder;  // userFolder \ Simulated: the settings of a run on the simulated codec
   std::wstring uninstallKey;
 
   static Layout FromConfig(const std::wstring& config) {
@@ -259,6 +260,7 @@ struct Layout {
     layout.installPath = fs::path(KnownFolder(CSIDL_PROGRAM_FILES)) / layout.installFolderName;
     layout.startMenuFolder = fs::path(KnownFolder(CSIDL_COMMON_PROGRAMS)) / layout.shortcutFolder;
     layout.userFolder = fs::path(Environment(L"APPDATA")) / layout.installFolderName;
+    layout.simulatedFolder = layout.userFolder / L"Simulated";
     layout.uninstallKey = kUninstallRoot + layout.installFolderName;
     return layout;
   }
@@ -412,9 +414,9 @@ class InstallCheck {
     Process program;
     if (StartInstalledProgram(program)) {
       CloseThroughExitMessage(program);
-      const auto profile = ReadBytes(layout_.userFolder / L"LastProfile.ini");
+      const auto profile = ReadBytes(layout_.simulatedFolder / L"LastProfile.ini");
       report_.Expect(profile && profile->find("[EQ]") != std::string::npos,
-                     "LastProfile.ini written in the user's folder");
+                     "LastProfile.ini written in the user's folder for simulated runs");
       firstProfile_ = profile.value_or("");
     }
     return true;
@@ -425,7 +427,7 @@ class InstallCheck {
   void UpgradeOverRunningCopy() {
     report_.Step("silent install over a running copy, /AUTOSTART=1");
     std::error_code error;
-    fs::remove(layout_.userFolder / L"LastProfile.ini", error);
+    fs::remove(layout_.simulatedFolder / L"LastProfile.ini", error);
     WriteBytes(layout_.userFolder / kConfigFileName,
                "[Language]\r\nDefaultLanguage=English\r\n[Skin]\r\nDefaultSkin=Graphite\r\n");
     WriteBytes(layout_.userFolder / L"Profiles" / L"Evening.ini", "[EQ]\r\nPreset=2\r\n");
@@ -437,11 +439,11 @@ class InstallCheck {
     report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=1"), DWORD{0}, "setup exit status");
     report_.ExpectEqual(program.WaitExit(0), DWORD{0}, "the running copy ended by itself with status 0");
     report_.Expect(!MutexExists(layout_.appTitle), "its single-instance mutex is gone");
-    const auto profile = ReadBytes(layout_.userFolder / L"LastProfile.ini");
+    const auto profile = ReadBytes(layout_.simulatedFolder / L"LastProfile.ini");
     report_.Expect(profile.has_value() && *profile == firstProfile_,
                    "LastProfile.ini written by the closing copy, identical to the first run's");
     Tree userFiles = ReadTree(layout_.userFolder);
-    userFiles.erase(L"LastProfile.ini");
+    userFiles.erase((fs::path(L"Simulated") / L"LastProfile.ini").wstring());
     report_.Expect(userFiles == userFilesBefore, "the user's other files unchanged");
     ExpectInstalled(true);
   }

@@ -129,11 +129,21 @@ TEST_F(Configuration, KeysAreCutToTheirWidthAndConvertedAsDescribed) {
   EXPECT_FALSE(ReadConfigIntStrict(*store_, dir_.File("missing.cfg"), kRegionCutKey, value));
 }
 
-TEST_F(Configuration, LastProfilePathGoesToTheProgramFile) {
-  const std::u16string config = dir_.Write("AudioConfig.cfg", kProgramConfig);
-  WriteLastProfilePath(*store_, config, u"C:\\Users\\me\\Aurivo\\Party.ini");
-  EXPECT_EQ(ReadLastProfilePath(*store_, config), u"C:\\Users\\me\\Aurivo\\Party.ini");
-  EXPECT_EQ(ReadConfigText(*store_, config, kSkinFolderNameKey), u"Skins");
+// The last saved path is the user's: written to the user's file (its
+// folder created), the program's file never touched; the program's file
+// answers only while the user's has no path.
+TEST_F(Configuration, LastProfilePathLivesInTheUsersFile) {
+  const std::string program = std::string(kProgramConfig) + "[LastINI]\r\nPath=D:\\Old\\Party.ini\r\n";
+  const std::u16string programConfig = dir_.Write("AudioConfig.cfg", program);
+  folders_.environment[u"APPDATA"] = FromFsPath(dir_.path());
+  const std::u16string userConfig = UserConfigPath(folders_, u"Aurivo");
+  EXPECT_EQ(ReadLastProfilePath(*store_, userConfig, programConfig), u"D:\\Old\\Party.ini");
+
+  WriteLastProfilePath(*store_, folders_, userConfig, u"C:\\Users\\me\\Aurivo\\Mine.ini");
+  EXPECT_EQ(ReadLastProfilePath(*store_, userConfig, programConfig), u"C:\\Users\\me\\Aurivo\\Mine.ini");
+  EXPECT_EQ(test::ReadBytes(dir_.File("Aurivo/AudioConfig.cfg")),
+            "[LastINI]\r\nPath=C:\\Users\\me\\Aurivo\\Mine.ini\r\n");
+  EXPECT_EQ(test::ReadBytes(dir_.File("AudioConfig.cfg")), program);
 }
 
 TEST_F(Configuration, UserChoicesAreReadWhenPresentAndAlwaysSaved) {

@@ -46,8 +46,25 @@ class Profiles : public test::SoundFixture {
   Control& Speaker(int index) { return *FindImageByTag(fixture_.window.form, kFirstSpeakerTag + index); }
   // The profile files of a window's services, in the per-user folder "Aurivo".
   static ProfileFiles FilesOf(SkinnedWindow& window) {
-    return ProfileFiles{window.store, window.folders, window.host, window.ProgramConfig(), u"Aurivo"};
+    return ProfileFiles{window.store,           window.folders, window.host, UserConfigPath(window.folders, u"Aurivo"),
+                        window.ProgramConfig(), u"Aurivo",      u"Aurivo"};
   }
+
+  // A window like the fixture's whose %APPDATA% and %USERPROFILE% are
+  // folders of the test's own.
+  struct UserWindow {
+    explicit UserWindow(Profiles& test)
+        : window(*test.fixture_.store, folders, *test.fixture_.pictures, test.fixture_.host),
+          context{*test.bus_, test.driver_, test.device_, test.settings_, window} {
+      window.skin.geometry = test.fixture_.window.skin.geometry;
+      window.programFolder = test.fixture_.ProgramFolder();
+      folders.environment[u"APPDATA"] = FromFsPath(test.fixture_.dir.path()) + u"\\appdata";
+      folders.environment[u"USERPROFILE"] = FromFsPath(test.fixture_.dir.path()) + u"\\home";
+    }
+    test::FakeFolders folders;
+    SkinnedWindow window;
+    SoundContext context;
+  };
 };
 
 TEST_F(Profiles, SaveWritesEveryKeyInOrder) {
@@ -87,6 +104,9 @@ TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
   settings_.LedOn = 0;
   settings_.CurrentPreset = 3;
   settings_.D3Params.LeftAlpha = 2;
+  settings_.D3Params.RightBeta = 15;
+  settings_.D3Enabled = 1;
+  settings_.FbmOn = 0;
   Speaker(0).Left = 470;
   Speaker(0).Top = 200;
   SaveProfile(context_, fixture_.window.store, File("p.ini"));
@@ -106,7 +126,15 @@ TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
   EXPECT_EQ(settings_.CurrentEffect, 4);
   EXPECT_EQ(settings_.VirtualEnabled, 1u);
   EXPECT_EQ(settings_.LedOn, 0);
-  EXPECT_EQ(settings_.D3Params.LeftAlpha, 10) << "the 3D keys are not read";
+  EXPECT_EQ(settings_.D3Enabled, 1u);
+  EXPECT_EQ(settings_.FbmOn, 0u);
+  EXPECT_EQ(settings_.D3Params.Fbm, 0u);
+  EXPECT_EQ(settings_.D3Params.LeftAlpha, 2);
+  EXPECT_EQ(settings_.D3Params.RightBeta, 15);
+  EXPECT_EQ(codec_.Register(kD3Control) & 0x41, 0x40) << "3D on, FBM off";
+  EXPECT_EQ(codec_.Register(kD3Left), 0x23);
+  EXPECT_EQ(codec_.Register(kD3Right), 0xAF);
+  EXPECT_EQ(codec_.Register(kEqControl) & 0x10, 0x10) << "the EQ register's 3D flag";
   EXPECT_EQ(Speaker(0).Left, 470);
   EXPECT_EQ(Speaker(0).Top, 200);
   // The current preset is on the codec after the load.
@@ -116,6 +144,69 @@ TEST_F(Profiles, ALoadRestoresWhatASaveWrote) {
   EXPECT_EQ(codec_.roomEffect(), 3u);
   EXPECT_EQ(codec_.virtualEnable(), 1u);
   EXPECT_EQ(codec_.controlBits(), ControlBits{}) << "the LED was switched off";
+}
+
+// One "3D" key changed in a saved profile, loaded with either policy:
+// what the settings hold afterwards. Start: alpha 10, FBM on, 3D off.
+TEST_F(Profiles, The3DKeysApplyValidValuesAndKeepTheRest) {
+  struct Case {
+    const char16_t* key;
+    const char16_t* value;
+    int leftAlpha;
+    std::uint32_t fbm;
+    std::uint32_t enabled;
+    bool notAnInteger;
+  };
+  const Case cases[] = {
+      {u"LeftAlpha", u"4", 4, 1, 0, false},   {u"LeftAlpha", u"0xF", 15, 1, 0, false},
+      {u"LeftAlpha", u"16", 10, 1, 0, false}, {u"LeftAlpha", u"-1", 10, 1, 0, false},
+      {u"LeftAlpha", u"", 10, 1, 0, false},   {u"LeftAlpha", u"x", 10, 1, 0, true},
+      {u"FBM", u"0", 10, 0, 0, false},        {u"FBM", u"2", 10, 1, 0, false},
+      {u"3DEN", u"1", 10, 1, 1, false},       {u"3DEN", u"-1", 10, 1, 0, false},
+      {u"3DEN", u"on", 10, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    for (BadValues policy : {BadValues::kStop, BadValues::kSkipKey}) {
+      SCOPED_TRACE(ToUtf8(std::u16string(c.key) + u"=" + c.value) +
+                   (policy == BadValues::kStop ? " (stop)" : " (skip)"));
+      Init3D(context_);
+      settings_.CurrentEffect = 1;
+      SaveProfile(context_, fixture_.window.store, File("p.ini"));
+      ASSERT_TRUE(fixture_.window.store.WriteString(File("p.ini"), u"3D", c.key, c.value));
+      settings_.CurrentEffect = 3;
+      const Outcome outcome = LoadProfile(context_, fixture_.window.store, File("p.ini"), policy);
+      const bool stopped = c.notAnInteger && policy == BadValues::kStop;
+      ASSERT_EQ(outcome.ok(), !stopped);
+      if (stopped) {
+        EXPECT_EQ(outcome.error().message, u"'" + std::u16string(c.value) + u"' is not a valid integer value\n(key " +
+                                               c.key + u" of section [3D] in " + File("p.ini") + u")");
+      }
+      EXPECT_EQ(settings_.D3Params.LeftAlpha, c.leftAlpha);
+      EXPECT_EQ(settings_.FbmOn, c.fbm);
+      EXPECT_EQ(settings_.D3Enabled, c.enabled);
+      EXPECT_EQ(settings_.CurrentEffect, stopped ? 3 : 1) << "the keys after a stop are not applied";
+    }
+  }
+}
+
+// A profile from before 3D was restored has no "3D" section: 3D stays as
+// it is, and stays audible though the equaliser is off.
+TEST_F(Profiles, AProfileWithout3DKeepsThe3DSettings) {
+  fixture_.WriteFile("old.ini",
+                     "[EQ]\r\nS1=1,2,3,4,5,0\r\nS2=1,2,3,4,5,0\r\nS3=1,2,3,4,5,0\r\nS4=1,2,3,4,5,0\r\n"
+                     "[Effect]\r\nCurrentEffect=1\r\n[Virtual7ch1]\r\n7ch1EN=0\r\n");
+  settings_.D3Enabled = 1;
+  settings_.FbmOn = 0;
+  settings_.D3Params.Fbm = 0;
+  settings_.D3Params.RightAlpha = 7;
+  ASSERT_TRUE(LoadProfile(context_, fixture_.window.store, File("old.ini"), BadValues::kSkipKey).ok());
+  EXPECT_EQ(settings_.D3Enabled, 1u);
+  EXPECT_EQ(settings_.FbmOn, 0u);
+  EXPECT_EQ(settings_.D3Params.RightAlpha, 7);
+  EXPECT_EQ(settings_.D3Params.LeftAlpha, 10);
+  EXPECT_EQ(codec_.Register(kDspControl) & 0x04, 0x04) << "processing stays on for 3D";
+  EXPECT_EQ(codec_.Register(kD3Control) & 0x41, 0x40);
+  EXPECT_EQ(codec_.Register(kEqControl) & 0x10, 0x10);
 }
 
 TEST_F(Profiles, LoadWithoutTheDeviceWritesNothing) {
@@ -219,8 +310,10 @@ TEST_F(Profiles, SavedLoadedAndSavedAgainGivesTheSameFile) {
 }
 
 TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
+  UserWindow user(*this);
   const std::u16string home = FromFsPath(fixture_.dir.path());
   fixture_.WriteFile("AudioConfig.cfg", "[Install]\r\nInstallFolderName=Aurivo\r\n");
+  const ProfileFiles files = FilesOf(user.window);
   struct Case {
     std::u16string chosen;
     std::u16string saved;
@@ -229,28 +322,58 @@ TEST_F(Profiles, DialogsNeedTheDeviceAndFollowTheExtensionRule) {
        {Case{home + u"\\mine", home + u"\\mine.ini"}, Case{home + u"\\a.ini.bak", home + u"\\a.ini.bak"},
         Case{home + u"\\b.INI", home + u"\\b.INI.ini"}}) {
     fixture_.host.dialogAnswers = {c.chosen};
-    EXPECT_TRUE(SaveProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
-    EXPECT_TRUE(fixture_.window.folders.FileExists(c.saved)) << ToUtf8(c.saved);
-    EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), c.saved);
+    EXPECT_TRUE(SaveProfileWithDialog(user.context, files).ok());
+    EXPECT_TRUE(user.folders.FileExists(c.saved)) << ToUtf8(c.saved);
+    EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, files.userConfig, files.programConfig), c.saved);
   }
   ASSERT_FALSE(fixture_.host.dialogs.empty());
   EXPECT_TRUE(fixture_.host.dialogs[0].save);
   EXPECT_EQ(fixture_.host.dialogs[0].filter, u"INI (*.ini)|*.ini");
   EXPECT_EQ(fixture_.host.dialogs[0].fileName, u"AudioSetting.ini");
+  EXPECT_EQ(fixture_.host.dialogs[0].initialFolder, home + u"\\home\\Aurivo");
+
+  // The path went to the user's file; the program folder's is untouched.
+  EXPECT_EQ(ReadBytes(File("AudioConfig.cfg")), "[Install]\r\nInstallFolderName=Aurivo\r\n");
+  EXPECT_EQ(files.userConfig, home + u"\\appdata\\Aurivo\\AudioConfig.cfg");
+  EXPECT_EQ(ReadProfileValue(fixture_.window.store, files.userConfig, u"LastINI", u"Path"), home + u"\\b.INI.ini");
 
   // The load dialog starts in the last saved profile's folder.
   fixture_.host.dialogs.clear();
   fixture_.host.dialogAnswers = {std::nullopt};
-  EXPECT_TRUE(LoadProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
+  EXPECT_TRUE(LoadProfileWithDialog(user.context, files).ok());
   ASSERT_EQ(fixture_.host.dialogs.size(), 1u);
   EXPECT_EQ(fixture_.host.dialogs[0].initialFolder, home);
 
   // Without the device neither dialog opens.
   codec_.Unplug();
   fixture_.host.dialogs.clear();
-  EXPECT_TRUE(SaveProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
-  EXPECT_TRUE(LoadProfileWithDialog(context_, FilesOf(fixture_.window)).ok());
+  EXPECT_TRUE(SaveProfileWithDialog(user.context, files).ok());
+  EXPECT_TRUE(LoadProfileWithDialog(user.context, files).ok());
   EXPECT_TRUE(fixture_.host.dialogs.empty());
+}
+
+// An install from before the path moved to the user's file kept it in the
+// program folder's file: the load dialog still opens there until a save
+// remembers a path of the user's own.
+TEST_F(Profiles, AnOlderInstallsLastPathIsStillOffered) {
+  UserWindow user(*this);
+  const std::u16string home = FromFsPath(fixture_.dir.path());
+  const std::string program = "[Install]\r\nInstallFolderName=Aurivo\r\n[LastINI]\r\nPath=D:\\Old\\Party.ini\r\n";
+  fixture_.WriteFile("AudioConfig.cfg", program);
+  const ProfileFiles files = FilesOf(user.window);
+  fixture_.host.dialogAnswers = {std::nullopt};
+  EXPECT_TRUE(LoadProfileWithDialog(user.context, files).ok());
+  ASSERT_EQ(fixture_.host.dialogs.size(), 1u);
+  EXPECT_EQ(fixture_.host.dialogs[0].initialFolder, u"D:\\Old");
+
+  fixture_.host.dialogAnswers = {home + u"\\New\\mine.ini", std::nullopt};
+  std::filesystem::create_directories(fixture_.dir.path() / "New");
+  fixture_.host.dialogs.clear();
+  EXPECT_TRUE(SaveProfileWithDialog(user.context, files).ok());
+  EXPECT_TRUE(LoadProfileWithDialog(user.context, files).ok());
+  ASSERT_EQ(fixture_.host.dialogs.size(), 2u);
+  EXPECT_EQ(fixture_.host.dialogs[1].initialFolder, home + u"\\New");
+  EXPECT_EQ(ReadBytes(File("AudioConfig.cfg")), program);
 }
 
 TEST_F(Profiles, TheLastProfileLivesUnderTheUsersConfiguration) {
@@ -325,13 +448,15 @@ TEST_F(Profiles, AProfileThatCannotBeWrittenStaysAsItWasAndTheSaveButtonSaysSo) 
   EXPECT_FALSE(SaveProfile(context_, fixture_.window.store, File("locked.ini")));
   EXPECT_EQ(ReadBytes(File("locked.ini")), before);
 
+  UserWindow user(*this);
+  const ProfileFiles files = FilesOf(user.window);
   fixture_.host.dialogAnswers = {File("locked.ini")};
-  const Outcome saved = SaveProfileWithDialog(context_, FilesOf(fixture_.window));
+  const Outcome saved = SaveProfileWithDialog(user.context, files);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().kind, ErrorKind::kFileWrite);
   EXPECT_NE(saved.error().message.find(File("locked.ini")), std::u16string::npos) << ToUtf8(saved.error().message);
   EXPECT_EQ(ReadBytes(File("locked.ini")), before);
-  EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, fixture_.window.ProgramConfig()), u"");
+  EXPECT_EQ(ReadLastProfilePath(fixture_.window.store, files.userConfig, files.programConfig), u"");
   fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
 }
 

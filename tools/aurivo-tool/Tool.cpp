@@ -195,7 +195,7 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
         << Quote(ReadConfigText(services.profiles, programConfig, key)) << "\n";
   };
   text(kTrayIconHintKey);
-  text(kLastProfilePathKey);
+  text(kLastProfilePathKey);  // where an older install remembered it
   out << "  Version/OldVersion = " << ReadConfigInt(services.profiles, programConfig, kOldVersionKey) << "\n";
   int regionCut = 0;
   if (ReadConfigIntStrict(services.profiles, programConfig, kRegionCutKey, regionCut)) {
@@ -211,6 +211,7 @@ int Config(const std::vector<std::u16string>& args, std::ostream& out, std::ostr
   out << "\nuser configuration: " << DisplayPath(userConfig)
       << (services.folders.FileExists(userConfig) ? "" : " (missing)") << "\n";
   out << "  language " << Quote(choices.language) << "\n  skin " << Quote(choices.skin) << "\n";
+  out << "  last saved profile " << Quote(ReadLastProfilePath(services.profiles, userConfig, programConfig)) << "\n";
 
   const std::u16string languageRoot = record.ExeFolder + KeepWidth(record.LanguageFolderName, 30);
   out << "\nlanguages in " << DisplayPath(languageRoot) << "\n";
