@@ -33,7 +33,7 @@
 #include "sound/Microphone.h"
 #include "sound/Profiles.h"
 #include "sound/SoundSettings.h"
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 

@@ -14,7 +14,7 @@
 #include "platform/api/Folders.h"
 #include "platform/api/ProfileStore.h"
 #include "platform/api/WindowHost.h"
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 

@@ -17,7 +17,7 @@
 #include "platform/api/WindowHost.h"
 #include "skin/SkinDescription.h"
 #include "ui/MainFormLayout.h"
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 

@@ -9,7 +9,7 @@
 #include "sound/LevelMeter.h"
 #include "sound/Microphone.h"
 #include "sound/SoundSettings.h"
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 

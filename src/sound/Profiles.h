@@ -11,7 +11,7 @@
 #include "platform/api/ProfileStore.h"
 #include "platform/api/WindowHost.h"
 #include "sound/CodecCommands.h"
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 

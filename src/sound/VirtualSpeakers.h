@@ -13,7 +13,7 @@
 #include "skin/SkinnedWindow.h"
 #include "sound/CodecCommands.h"
 #include "sound/SoundSettings.h"
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 

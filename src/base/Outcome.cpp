@@ -1,4 +1,4 @@
-#include "ui/Outcome.h"
+#include "base/Outcome.h"
 
 namespace aurivo {
 
