@@ -51,16 +51,12 @@ FuzzProgram::FuzzProgram(const fs::path& root)
     : folders(*realFolders, FromFsPath(root / "program") + u"/", FromFsPath(root / "appdata"),
               FromFsPath(root / "user")) {
   devices.codec.Plug();
-  form = std::make_unique<TAudioMainForm>(SystemServices{*store, folders, *cipher, SharedPictures(), host, host},
-                                          devices.services());
+  program = std::make_unique<Program>(
+      ProgramParts{SystemServices{*store, folders, *cipher, SharedPictures(), host, host}, devices.services()});
+  form = &program->form();
 }
 
-bool FuzzProgram::Start() {
-  if (!form->StartUp().ok()) return false;
-  form->FormCreate();
-  form->FormActivate();
-  return true;
-}
+bool FuzzProgram::Start() { return program->Start().ok(); }
 
 void FuzzProgram::Click(const char16_t* name, int dy) {
   Control* control = FindControlByName(form->form(), name);
@@ -93,7 +89,7 @@ int FuzzProgram::SkinIndex(const std::u16string& caption) const {
 
 void FuzzProgram::Close() {
   host.CloseWindow();
-  form->FormDestroy();
+  program->End();
 }
 
 void CheckPlaces(const Form& form) {

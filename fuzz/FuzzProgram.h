@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AudioMainForm.h"
+#include "app/Program.h"
 #include "platform/api/Backends.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/null/RedirectedFolders.h"
@@ -55,7 +55,8 @@ struct FuzzProgram {
   std::unique_ptr<DesCipher> cipher = MakeDesCipher();
   NullSystem desktop;
   NullWindowHost host{desktop};
-  std::unique_ptr<TAudioMainForm> form;
+  std::unique_ptr<Program> program;
+  TAudioMainForm* form = nullptr;  // the program's main window
 };
 
 RememberedPictures& SharedPictures();

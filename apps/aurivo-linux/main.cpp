@@ -37,9 +37,7 @@
 #include <vector>
 
 #include "Autostart.h"
-#include "ClockedRecording.h"
-#include "WireLog.h"
-#include "app/AudioMainForm.h"
+#include "app/Program.h"
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "platform/api/Backends.h"
@@ -54,6 +52,7 @@
 #include "platform/qt/QtInstance.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/sim/SimulatedDevices.h"
+#include "platform/sim/WireLog.h"
 
 #ifndef AURIVO_VERSION
 #define AURIVO_VERSION "0.0.0"
@@ -105,41 +104,24 @@ std::filesystem::path ExecutablePath() {
   return code ? std::filesystem::path() : path;
 }
 
-// The simulated recording's clock: a Qt timer, its filled buffers posted
-// to the window's thread.
-class SimulatedRecording final : public ClockedRecording {
- public:
-  SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, QtWindowHost& host) : ClockedRecording(audio, recording) {
-    clock_.setInterval(kBufferIntervalMs);
-    QObject::connect(&clock_, &QTimer::timeout, [this, &host] {
-      if (const std::uintptr_t token = Tick()) host.PostWaveData(token);
+// The simulated codec, plugged in or not, its recording clocked by a Qt
+// timer whose filled buffers are posted to the window's thread.
+struct Simulation {
+  Simulation(bool plugged, QtWindowHost& host) {
+    if (plugged) devices.codec.Plug();
+    clock.setInterval(sim::ClockedRecording::kBufferIntervalMs);
+    sim::ClockedRecording& recording = devices.ClockRecording([this](bool run) {
+      run ? clock.start() : clock.stop();
+      return run;
+    });
+    QObject::connect(&clock, &QTimer::timeout, [&recording, &host] {
+      if (const std::uintptr_t token = recording.Tick()) host.PostWaveData(token);
     });
   }
-  ~SimulatedRecording() override { StopClock(); }
-  SimulatedRecording(const SimulatedRecording&) = delete;
-  SimulatedRecording& operator=(const SimulatedRecording&) = delete;
 
- private:
-  bool RunClock(bool run) override {
-    run ? clock_.start() : clock_.stop();
-    return run;
-  }
-
-  QTimer clock_;
-};
-
-// The simulated codec with its audio side and services.
-struct Simulation {
-  Simulation(bool plugged, QtWindowHost& host) : recording(devices.audio, *devices.waveIn, host) {
-    if (plugged) devices.codec.Plug();
-  }
-
-  DeviceServices services() {
-    return {*devices.hid, *devices.driverPort, *devices.audioDevices, *devices.mic, recording, *devices.listen};
-  }
-
+  // The timer outlives the recording that switches it.
+  QTimer clock;
   sim::SimulatedDevices devices;
-  SimulatedRecording recording;
 };
 
 // The real device: the codec's hidraw node and sound card through udev,
@@ -262,9 +244,9 @@ int RunProgram(int argc, char** argv) {
   const SystemBackends system;
   std::unique_ptr<Simulation> simulation;
   if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host);
-  std::unique_ptr<WireLogWriter> wireLog;
+  std::unique_ptr<sim::WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
-    wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, options.wireLog);
+    wireLog = std::make_unique<sim::WireLogWriter>(simulation->devices.codec, options.wireLog);
   }
   std::unique_ptr<LinuxDevices> real;
   if (!simulation) {
@@ -275,9 +257,12 @@ int RunProgram(int argc, char** argv) {
   }
   DeviceNotifications& notifications =
       simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);
-  TAudioMainForm mainForm(system.With(host, notifications), simulation ? simulation->services() : real->services(),
-                          simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser);
-  MainFormEvents events(mainForm, wireLog.get());
+  Program program({system.With(host, notifications), simulation ? simulation->devices.services() : real->services(),
+                   simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog] {
+                     if (wireLog) wireLog->Flush();
+                   }});
+  TAudioMainForm& mainForm = program.form();
+  WindowEvents& events = program.events();
   host.Attach(&events);
   // The session bus's Quit is the exit message every copy listens for;
   // so are the termination signals.
@@ -289,20 +274,6 @@ int RunProgram(int argc, char** argv) {
     QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
       if (termination.Take()) quit();
     });
-  }
-
-  const Outcome started = mainForm.StartUp();
-  if (!started.ok()) {
-    // Start-up failed: the error box, and no shut-down.
-    host.Attach(nullptr);
-    const std::u16string& title = mainForm.applicationTitle();
-    const std::string message = ToUtf8(started.error().message);
-    std::fprintf(stderr, "aurivo: %s\n", message.c_str());
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-      QMessageBox::critical(nullptr, title.empty() ? QStringLiteral("Aurivo") : ToQString(title),
-                            QString::fromStdString(message));
-    }
-    return 0;
   }
 
   // The udev monitor's notices, delivered on the window's thread, with
@@ -336,19 +307,27 @@ int RunProgram(int argc, char** argv) {
     });
   }
 
-  mainForm.FormCreate();
-  if (host.ShowMainWindow()) {
-    mainForm.FormActivate();
-    if (real) real->pump.CheckAccess(sought, notice);
+  const Outcome started = program.Start([&host] { return host.ShowMainWindow(); });
+  if (!started.ok()) {
+    // Start-up failed: the error box, and no shut-down.
+    waveNotifier.reset();
+    udevNotifier.reset();
+    host.Attach(nullptr);
+    const std::u16string& title = mainForm.applicationTitle();
+    const std::string message = ToUtf8(started.error().message);
+    std::fprintf(stderr, "aurivo: %s\n", message.c_str());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+      QMessageBox::critical(nullptr, title.empty() ? QStringLiteral("Aurivo") : ToQString(title),
+                            QString::fromStdString(message));
+    }
+    return 0;
   }
-  // What start-up sent reaches the log before the loop waits for events.
-  if (wireLog) wireLog->Flush();
+  if (program.Shown() && real) real->pump.CheckAccess(sought, notice);
   host.Run();
   waveNotifier.reset();
   udevNotifier.reset();
-  mainForm.FormDestroy();
+  program.End();
   host.Attach(nullptr);
-  if (wireLog) wireLog->Flush();
   return 0;
 }
 

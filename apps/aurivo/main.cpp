@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "ClockedRecording.h"
-#include "WireLog.h"
-#include "app/AudioMainForm.h"
+#include "app/Program.h"
 #include "base/FilePath.h"
 #include "platform/api/Backends.h"
 #include "platform/sim/SimulatedDevices.h"
+#include "platform/sim/WireLog.h"
 #include "platform/win32/WideApi.h"
 #include "platform/win32/Win32AudioDevices.h"
 #include "platform/win32/Win32DriverPort.h"
@@ -58,45 +57,27 @@ Options ParseOptions(const std::vector<std::u16string>& arguments) {
 }
 
 // The simulated recording's clock: a system timer on the main window,
-// its filled buffers posted as MM_WIM_DATA messages. The timer's id is
-// this object's address, which is how the timer's procedure finds it.
-class SimulatedRecording final : public ClockedRecording {
- public:
-  SimulatedRecording(sim::SimAudio& audio, WaveIn& recording, HWND window)
-      : ClockedRecording(audio, recording), window_(window) {}
-  ~SimulatedRecording() override { StopClock(); }
-  SimulatedRecording(const SimulatedRecording&) = delete;
-  SimulatedRecording& operator=(const SimulatedRecording&) = delete;
-
- private:
-  static void CALLBACK OnClock(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<SimulatedRecording*>(id)->Deliver(); }
-
-  UINT_PTR ClockId() const { return reinterpret_cast<UINT_PTR>(this); }
-  bool RunClock(bool run) override {
-    if (!run) return KillTimer(window_, ClockId()) != FALSE;
-    return SetTimer(window_, ClockId(), kBufferIntervalMs, &OnClock) != 0;
+// its filled buffers posted as MM_WIM_DATA messages. The timer's id is the
+// recording's address, which is how the timer's procedure finds it.
+void CALLBACK OnRecordingClock(HWND window, UINT, UINT_PTR id, DWORD) {
+  if (const std::uintptr_t token = reinterpret_cast<sim::ClockedRecording*>(id)->Tick()) {
+    PostMessageW(window, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
   }
-  void Deliver() {
-    if (const std::uintptr_t token = Tick()) PostMessageW(window_, MM_WIM_DATA, 0, static_cast<LPARAM>(token));
-  }
+}
 
-  HWND window_;
-};
-
-// The simulated codec with its audio side and services; the recording is
-// clocked by the main window's message loop.
-struct Simulation {
-  Simulation(bool plugged, HWND window) : recording(devices.audio, *devices.waveIn, window) {
-    if (plugged) devices.codec.Plug();
-  }
-
-  DeviceServices services() {
-    return {*devices.hid, *devices.driverPort, *devices.audioDevices, *devices.mic, recording, *devices.listen};
-  }
-
-  sim::SimulatedDevices devices;
-  SimulatedRecording recording;
-};
+// The simulated codec, plugged in or not, its recording clocked by the
+// main window's message loop.
+std::unique_ptr<sim::SimulatedDevices> Simulation(bool plugged, HWND window) {
+  auto devices = std::make_unique<sim::SimulatedDevices>();
+  if (plugged) devices->codec.Plug();
+  sim::SimulatedDevices& owner = *devices;
+  devices->ClockRecording([&owner, window](bool run) {
+    const auto id = reinterpret_cast<UINT_PTR>(owner.clocked.get());
+    if (!run) return KillTimer(window, id) != FALSE;
+    return SetTimer(window, id, sim::ClockedRecording::kBufferIntervalMs, &OnRecordingClock) != 0;
+  });
+  return devices;
+}
 
 // The real device-facing services.
 struct RealDevices {
@@ -123,37 +104,34 @@ int RunProgram(HINSTANCE instance) {
     return 1;
   }
   const SystemBackends system;
-  std::unique_ptr<Simulation> simulation;
-  if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host.mainWindow());
-  std::unique_ptr<WireLogWriter> wireLog;
+  std::unique_ptr<sim::SimulatedDevices> simulation;
+  if (options.simulate) simulation = Simulation(!options.unplugged, host.mainWindow());
+  std::unique_ptr<sim::WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
-    wireLog = std::make_unique<WireLogWriter>(simulation->devices.codec, ToFsPath(options.wireLog));
+    wireLog = std::make_unique<sim::WireLogWriter>(simulation->codec, ToFsPath(options.wireLog));
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
-  TAudioMainForm mainForm(system.With(host, host), simulation ? simulation->services() : real->services(),
-                          simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser);
-  MainFormEvents events(mainForm, wireLog.get());
-  host.Attach(&events);
+  Program program({system.With(host, host), simulation ? simulation->services() : real->services(),
+                   simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog] {
+                     if (wireLog) wireLog->Flush();
+                   }});
+  host.Attach(&program.events());
 
-  const Outcome started = mainForm.StartUp();
+  const Outcome started = program.Start([&host] { return host.ShowMainWindow(); });
   if (!started.ok()) {
     // Start-up failed: the error box, and no shut-down.
     host.Attach(nullptr);
-    const std::u16string& title = mainForm.applicationTitle();
+    const std::u16string& title = program.form().applicationTitle();
     MessageBoxW(nullptr, win32::Wide(started.error().message), title.empty() ? L"Aurivo" : win32::Wide(title),
                 MB_OK | MB_ICONERROR);
     return 0;
   }
-  mainForm.FormCreate();
-  if (host.ShowMainWindow()) mainForm.FormActivate();
-  // What start-up sent the codec; a watcher takes the log's first lines
-  // as the sign that the program is about to run its message loop.
-  if (wireLog) wireLog->Flush();
+  // A watcher takes the wire log's first lines, written by now, as the
+  // sign that the program is about to run its message loop.
   host.Run();
-  mainForm.FormDestroy();
+  program.End();
   host.Attach(nullptr);
-  if (wireLog) wireLog->Flush();
   return 0;
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AudioMainForm.h"
+#include "app/Program.h"
 #include "base/FilePath.h"
 #include "base/WideText.h"
 #include "platform/api/Backends.h"
@@ -138,17 +138,18 @@ class World {
   World& operator=(const World&) = delete;
 
   void Start() {
+    form_ = nullptr;
+    program_.reset();
     host_ = std::make_unique<NullWindowHost>(desktop_);
     SystemServices system{store_, folders_, *cipher_, pictures_, *host_, *host_};
-    form_ = std::make_unique<TAudioMainForm>(system, devices_.services());
-    const Outcome started = form_->StartUp();
+    program_ = std::make_unique<Program>(ProgramParts{system, devices_.services()});
+    form_ = &program_->form();
+    const Outcome started = program_->Start();
     ASSERT_TRUE(started.ok()) << ToUtf8(started.error().message);
-    form_->FormCreate();
-    form_->FormActivate();
   }
   void Close() {
     host_->CloseWindow();
-    form_->FormDestroy();
+    program_->End();
   }
   void Plug() {
     codec.Plug();
@@ -262,7 +263,8 @@ class World {
   SharedPictures pictures_;
   NullSystem desktop_;
   std::unique_ptr<NullWindowHost> host_;
-  std::unique_ptr<TAudioMainForm> form_;
+  std::unique_ptr<Program> program_;
+  TAudioMainForm* form_ = nullptr;  // the program's main window
 };
 
 using Step = std::function<void(World&)>;

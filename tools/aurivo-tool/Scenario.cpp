@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/AudioMainForm.h"
+#include "app/Program.h"
 #include "base/FilePath.h"
 #include "base/RegularFile.h"
 #include "base/WideText.h"
@@ -61,13 +61,15 @@ class RunFolder {
 
 // One running copy of the program with its own window host; every copy
 // shares the system's backends (with the run's folders) and the device.
-struct Program {
-  Program(NullSystem& desktop, const Services& system, Folders& folders, const DeviceServices& devices)
+struct RunningCopy {
+  RunningCopy(NullSystem& desktop, const Services& system, Folders& folders, const DeviceServices& devices)
       : host(desktop),
-        form(SystemServices{system.profiles, folders, system.cipher, system.pictures, host, host}, devices) {}
+        program({SystemServices{system.profiles, folders, system.cipher, system.pictures, host, host}, devices}),
+        form(program.form()) {}
 
   NullWindowHost host;
-  TAudioMainForm form;
+  Program program;
+  TAudioMainForm& form;
 };
 
 // What `print window` shows once the program has ended.
@@ -192,7 +194,7 @@ class Runner {
   sim::SimAudio& audio_ = devices_.audio;
 
   NullSystem desktop_;
-  std::unique_ptr<Program> program_;
+  std::unique_ptr<RunningCopy> program_;
   Phase phase_ = Phase::kNotStarted;
   std::vector<ShownBox> boxes_;
   std::deque<std::optional<std::u16string>> dialogAnswers_;
@@ -200,30 +202,29 @@ class Runner {
 };
 
 std::optional<ScriptError> Runner::Start() {
-  auto program = std::make_unique<Program>(desktop_, services_, folders_, devices_.services());
-  program->host.dialogAnswers = std::move(dialogAnswers_);
+  auto copy = std::make_unique<RunningCopy>(desktop_, services_, folders_, devices_.services());
+  copy->host.dialogAnswers = std::move(dialogAnswers_);
   dialogAnswers_.clear();
-  const Outcome started = program->form.StartUp();
+  // A second copy closes itself in its create event: it is never shown.
+  const Outcome started = copy->program.Start([&copy] { return !copy->host.closeRequested; });
   if (!started.ok()) {
     // The platform's error box; the window is never created and nothing of
     // the shut-down runs.
-    program->host.ShowMessage(started.error().message, program->host.applicationTitle, MessageIcon::kError);
-    CollectBoxes(program->host);
-    lastWindow_ = Snapshot(program->host);
+    copy->host.ShowMessage(started.error().message, copy->host.applicationTitle, MessageIcon::kError);
+    CollectBoxes(copy->host);
+    lastWindow_ = Snapshot(copy->host);
     if (phase_ != Phase::kRunning) phase_ = Phase::kEnded;
     return std::nullopt;
   }
-  program->form.FormCreate();
   if (phase_ == Phase::kRunning) {
     // A second copy: it has raised the first one and closes again.
-    if (!program->host.closeRequested) program->host.CloseWindow();
-    program->form.FormDestroy();
-    CollectBoxes(program->host);
+    if (!copy->host.closeRequested) copy->host.CloseWindow();
+    copy->program.End();
+    CollectBoxes(copy->host);
     return std::nullopt;
   }
-  program_ = std::move(program);
+  program_ = std::move(copy);
   phase_ = Phase::kRunning;
-  if (!program_->host.closeRequested) program_->form.FormActivate();
   EndIfClosed();
   return std::nullopt;
 }
@@ -239,7 +240,7 @@ void Runner::EndIfClosed() {
 
 void Runner::End(bool runShutDown) {
   if (!program_) return;
-  if (runShutDown) program_->form.FormDestroy();
+  if (runShutDown) program_->program.End();
   CollectBoxes(program_->host);
   lastWindow_ = Snapshot(program_->host);
   dialogAnswers_ = std::move(program_->host.dialogAnswers);

@@ -1,8 +1,11 @@
 // The simulated codec with its audio side and every device-facing service
-// made from them, as one object a headless run hands to the main window.
+// made from them, as one object a run hands to the main window. A headless
+// run delivers the recording's buffers itself; a program with a window
+// system gives the recording that system's clock (ClockRecording).
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/api/AudioDevices.h"
 #include "platform/api/DriverPort.h"
@@ -11,6 +14,7 @@
 #include "platform/api/MicEndpoint.h"
 #include "platform/api/Services.h"
 #include "platform/api/WaveIn.h"
+#include "platform/sim/ClockedRecording.h"
 #include "platform/sim/SimAudio.h"
 #include "platform/sim/SimCodec.h"
 
@@ -26,7 +30,20 @@ struct SimulatedDevices {
   std::unique_ptr<WaveIn> waveIn = audio.MakeWaveIn();
   std::unique_ptr<ListenSwitch> listen = audio.MakeListenSwitch();
 
-  DeviceServices services() const { return {*hid, *driverPort, *audioDevices, *mic, *waveIn, *listen}; }
+  // From now on the recording's filled buffers come by the clock runClock
+  // switches; returns the clocked recording, whose Tick the clock calls.
+  ClockedRecording& ClockRecording(ClockedRecording::ClockSwitch runClock) {
+    clocked = std::make_unique<ClockedRecording>(audio, *waveIn, std::move(runClock));
+    return *clocked;
+  }
+
+  DeviceServices services() const {
+    WaveIn& recording = clocked ? static_cast<WaveIn&>(*clocked) : *waveIn;
+    return {*hid, *driverPort, *audioDevices, *mic, recording, *listen};
+  }
+
+  // Declared last: it stops its clock before the recording goes.
+  std::unique_ptr<ClockedRecording> clocked;
 };
 
 }  // namespace aurivo::sim

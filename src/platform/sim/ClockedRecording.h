@@ -1,22 +1,32 @@
 // The simulated recording as the main window sees a real one: its filled
 // buffers arrive one every 50 ms (400 bytes at 8000 bytes a second), and
-// only while it records, so an idle program wakes up for nothing. Each
-// program supplies the clock of its window system.
+// only while it records, so an idle program wakes up for nothing. The
+// clock is the window system's: each program hands over a switch that
+// starts or stops a repeating timer whose every beat calls Tick and posts
+// the token it returns to the window's thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "platform/api/WaveIn.h"
 #include "platform/sim/SimAudio.h"
 
-namespace aurivo {
+namespace aurivo::sim {
 
-class ClockedRecording : public WaveIn {
+class ClockedRecording final : public WaveIn {
  public:
   static constexpr int kBufferIntervalMs = 50;
+  // Starts (true) or stops (false) the clock; false when it could not be
+  // started.
+  using ClockSwitch = std::function<bool(bool run)>;
 
-  ClockedRecording(sim::SimAudio& audio, WaveIn& recording) : audio_(audio), recording_(recording) {}
+  ClockedRecording(SimAudio& audio, WaveIn& recording, ClockSwitch runClock)
+      : audio_(audio), recording_(recording), runClock_(std::move(runClock)) {}
+  // The clock must not outlive the recording it beats for.
+  ~ClockedRecording() override { StopClock(); }
   ClockedRecording(const ClockedRecording&) = delete;
   ClockedRecording& operator=(const ClockedRecording&) = delete;
 
@@ -32,34 +42,28 @@ class ClockedRecording : public WaveIn {
     FollowRecording();
   }
 
- protected:
-  ~ClockedRecording() override = default;
-
-  // Starts the clock (every kBufferIntervalMs it calls Tick) or stops it;
-  // false when it could not be started.
-  virtual bool RunClock(bool run) = 0;
   // One beat of the clock: the token of the next filled buffer, to post to
   // the window's thread, or 0.
   std::uintptr_t Tick() { return audio_.DeliverBuffer(); }
-  // For the program's destructor: the clock must not outlive it.
-  void StopClock() {
-    if (clockRunning_) RunClock(false);
-    clockRunning_ = false;
-  }
 
  private:
+  void StopClock() {
+    if (clockRunning_) runClock_(false);
+    clockRunning_ = false;
+  }
   void FollowRecording() {
     if (audio_.recording() == clockRunning_) return;
     if (clockRunning_) {
       StopClock();
     } else {
-      clockRunning_ = RunClock(true);
+      clockRunning_ = runClock_(true);
     }
   }
 
-  sim::SimAudio& audio_;
+  SimAudio& audio_;
   WaveIn& recording_;
+  ClockSwitch runClock_;
   bool clockRunning_ = false;
 };
 
-}  // namespace aurivo
+}  // namespace aurivo::sim

@@ -1,0 +1,91 @@
+// The whole program put together once for every way it runs (the Windows
+// and Linux programs, the scenario runner, the fuzz targets, the tests):
+// the main window built from the system's and the device's services, the
+// start-up order that brings it up, the events a window host reports to
+// it, and the shut-down.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "app/AudioMainForm.h"
+#include "base/Outcome.h"
+#include "platform/api/Services.h"
+#include "platform/api/WindowEvents.h"
+
+namespace aurivo {
+
+// What a program is made of besides its window host's event loop.
+struct ProgramParts {
+  ProgramParts(const SystemServices& systemServices, const DeviceServices& deviceServices,
+               SettingsPlace place = SettingsPlace::kUser, std::function<void()> afterEachEvent = {})
+      : system(systemServices),
+        devices(deviceServices),
+        settingsPlace(place),
+        afterEvent(std::move(afterEachEvent)) {}
+
+  SystemServices system;
+  DeviceServices devices;
+  SettingsPlace settingsPlace;
+  // Called after every event the host reports (the simulated codec's wire
+  // log is written out there); may be empty.
+  std::function<void()> afterEvent;
+};
+
+class Program {
+ public:
+  explicit Program(const ProgramParts& parts);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // The start-up order: the main window's start-up, then its create event
+  // and, when showWindow says the window is shown, its activation (without
+  // showWindow it always is). An error ends it before the window is
+  // created; the caller shows it, and no shut-down runs at End. A second
+  // copy stops after its create event has raised the first one.
+  Outcome Start(const std::function<bool()>& showWindow = {});
+  // The destroy event: the shut-down order, once, and only after a start
+  // that succeeded.
+  void End();
+  // Whether the start showed the window (and activated the main window).
+  bool Shown() const { return shown_; }
+
+  // What the host reports its events to: the main window's own, each
+  // followed by afterEvent.
+  WindowEvents& events() { return events_; }
+  TAudioMainForm& form() { return form_; }
+  const TAudioMainForm& form() const { return form_; }
+
+ private:
+  // The main window's events, each followed by the after-event call.
+  class Events final : public WindowEvents {
+   public:
+    Events(TAudioMainForm& form, std::function<void()> afterEvent)
+        : form_(form), afterEvent_(std::move(afterEvent)) {}
+
+    Form& form() override { return form_.form(); }
+    void MouseDown(Control* control, MouseButton button) override;
+    void MouseUp(Control* control, MouseButton button) override;
+    void HandleAppMessage(PointerMessage message) override;
+    void LanguageMenuClick(int index) override;
+    void SkinMenuClick(int index) override;
+    void CloseMenuClick() override;
+    void TimerTimer() override;
+    void WndProc(std::uint32_t message) override;
+    void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override;
+    void OnWaveData(std::uintptr_t token) override;
+    void AfterEvent() const;
+
+   private:
+    TAudioMainForm& form_;
+    std::function<void()> afterEvent_;
+  };
+
+  TAudioMainForm form_;
+  Events events_;
+  bool started_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace aurivo

@@ -1,0 +1,43 @@
+// The simulated codec's wire log written out as it grows: both programs
+// flush it after every event of the main window to the file named after
+// --wire-log, so a watcher sees each exchange as soon as it happened.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sim/SimCodec.h"
+
+namespace aurivo::sim {
+
+// Appends the codec's new wire-log lines to a file kept open for the
+// program's life (opened at the first line, flushed after every batch).
+class WireLogWriter {
+ public:
+  WireLogWriter(const sim::SimCodec& codec, std::filesystem::path path) : codec_(codec), path_(std::move(path)) {}
+  ~WireLogWriter() { Flush(); }
+  WireLogWriter(const WireLogWriter&) = delete;
+  WireLogWriter& operator=(const WireLogWriter&) = delete;
+
+  void Flush() {
+    const std::vector<std::string>& log = codec_.wireLog();
+    if (log.size() < written_) written_ = 0;  // the log was cleared
+    if (log.size() == written_) return;
+    if (!out_.is_open()) out_.open(path_, std::ios::binary | std::ios::app);
+    if (!out_) return;
+    for (; written_ < log.size(); ++written_) out_ << log[written_] << '\n';
+    out_.flush();
+  }
+
+ private:
+  const sim::SimCodec& codec_;
+  std::filesystem::path path_;
+  std::size_t written_ = 0;
+  std::ofstream out_;
+};
+
+}  // namespace aurivo::sim
