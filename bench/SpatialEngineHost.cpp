@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/DriverChannel.h"
-#include "platform/linux/PipeWireDriverPort.h"
+#include "platform/linux/sound/PipeWireDriverPort.h"
 
 int main(int argc, char** argv) {
   const std::uint32_t room = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1;

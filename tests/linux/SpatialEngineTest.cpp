@@ -15,7 +15,7 @@
 
 #include "PipeWireRig.h"
 #include "device/DriverChannel.h"
-#include "platform/linux/PipeWireDriverPort.h"
+#include "platform/linux/sound/PipeWireDriverPort.h"
 #include "support/TempDir.h"
 
 namespace aurivo {

@@ -1,4 +1,4 @@
-#include "platform/linux/PipeWireDriverPort.h"
+#include "platform/linux/sound/PipeWireDriverPort.h"
 
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/impl.h>
@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/DefaultSinkClaim.h"
-#include "platform/linux/PulseConnection.h"
-#include "platform/linux/RoomResponses.h"
+#include "platform/linux/sound/DefaultSinkClaim.h"
+#include "platform/linux/sound/PulseConnection.h"
+#include "platform/linux/sound/RoomResponses.h"
 
 namespace aurivo {
 
