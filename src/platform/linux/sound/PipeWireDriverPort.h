@@ -1,20 +1,6 @@
-// The device driver's place on Linux: a spatial engine inside the program,
-// reached through the same four requests as the Windows driver.
-//
-// The engine connects to PipeWire on its own thread (pw_thread_loop).
-// While the codec's sink is present it loads PipeWire's filter-chain in
-// process: a virtual 8-channel sink, "Aurivo Virtual 7.1", whose speakers
-// the binaural plugin (aurivo_hrtf.so) places by the layout request and
-// whose output goes, through the room chosen by the room-effect request
-// (a convolver with the room's impulse response), to the codec's sink.
-// Layout changes reach the running sink as live control changes; a room
-// change loads the graph again with the new room.
-//
-// While virtual 7.1 or a room is on and the codec's sink is the user's
-// output (the configured default, or the elected one when no configured
-// choice names it), the virtual sink becomes the configured default; the
-// user's choice comes back when both are off, when the codec leaves and
-// when the engine ends (DefaultSinkClaim).
+// The device driver's place on Linux: the same four requests as the
+// Windows driver, decoded here and carried out by the spatial engine
+// inside the program (SpatialEngine).
 //
 // Opening the driver path succeeds while the engine is connected to
 // PipeWire (with no sound server it fails as a missing driver does). The
@@ -22,25 +8,16 @@
 // sink appears.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/api/DriverPort.h"
+#include "platform/linux/sound/SpatialEngine.h"
 
 namespace aurivo {
-
-class SpatialEngine;
-
-struct SpatialEngineSettings {
-  // Absolute path of aurivo_hrtf.so.
-  std::string pluginPath;
-  // Folder for the rooms' impulse-response files (made when missing);
-  // empty: "aurivo-rooms" under $XDG_RUNTIME_DIR, else under /tmp.
-  std::string roomFolder;
-};
-
-// The node name of the virtual sink.
-inline constexpr char kVirtualSinkName[] = "aurivo_virtual71";
 
 class PipeWireDriverPort final : public DriverPort {
  public:
@@ -54,7 +31,12 @@ class PipeWireDriverPort final : public DriverPort {
   std::unique_ptr<DriverDevice> Open(const std::u16string& path) override;
 
  private:
-  std::unique_ptr<SpatialEngine> engine_;
+  class Device;
+  bool Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+               std::uint32_t& bytesReturned);
+
+  SpatialEngine engine_;
+  std::array<std::uint32_t, 16> values_{};  // the value exchange's store
 };
 
 }  // namespace aurivo
