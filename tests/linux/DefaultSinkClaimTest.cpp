@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/linux/DefaultSinkClaim.h"
+#include "platform/linux/sound/DefaultSinkClaim.h"
 
 namespace aurivo {
 namespace {

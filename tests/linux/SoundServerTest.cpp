@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "PipeWireRig.h"
-#include "platform/linux/PulseListenSwitch.h"
-#include "platform/linux/PulseMicEndpoint.h"
-#include "platform/linux/PulseWaveIn.h"
+#include "platform/linux/sound/PulseListenSwitch.h"
+#include "platform/linux/sound/PulseMicEndpoint.h"
+#include "platform/linux/sound/PulseWaveIn.h"
 #include "sound/LevelMeter.h"
 #include "sound/Listen.h"
 #include "sound/Microphone.h"

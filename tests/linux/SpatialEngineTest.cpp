@@ -1,6 +1,6 @@
-// The spatial engine behind DriverPort on a private PipeWire
-// (scripts/with-pipewire): the driver's requests as the core sends them,
-// judged by what the codec's sink plays.
+// The spatial engine on a private PipeWire (scripts/with-pipewire), judged
+// by what the codec's sink plays; then the driver port in front of it, with
+// the driver's requests as the core sends them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,8 @@
 
 #include "PipeWireRig.h"
 #include "device/DriverChannel.h"
-#include "platform/linux/PipeWireDriverPort.h"
+#include "platform/linux/sound/PipeWireDriverPort.h"
+#include "platform/linux/sound/SpatialEngine.h"
 #include "support/TempDir.h"
 
 namespace aurivo {
@@ -27,6 +28,8 @@ using test::Shell;
 using test::ShellOutput;
 using test::WaitFor;
 
+constexpr std::uint16_t kVendor = 0x0A1B;
+constexpr std::uint16_t kProduct = 0x00C2;
 constexpr std::size_t kRate = 48000;
 constexpr unsigned kSinkChannels = 8;  // FL FR FC LFE RL RR SL SR
 constexpr unsigned kFrontLeft = 0;
@@ -37,7 +40,16 @@ constexpr unsigned kCentre = 2;
 constexpr std::array<float, 8> kResetAngles = {2.3561925f, 0.7853975f, 1.5707963f, 1.5707963f,
                                                3.1415926f, 0.0f,       3.9269875f, 5.4977825f};
 
-SpeakerValues Layout(const std::array<float, 8>& angles, float gain = 1.0f) {
+SpeakerLayout Layout(bool on, const std::array<float, 8>& angles, float gain = 1.0f) {
+  SpeakerLayout layout;
+  layout.on = on;
+  layout.gains.fill(gain);
+  layout.angles = angles;
+  return layout;
+}
+
+// The same as the driver's speaker-layout request carries it.
+SpeakerValues Values(const std::array<float, 8>& angles, float gain = 1.0f) {
   SpeakerValues values{};
   for (std::size_t s = 0; s < 8; ++s) {
     values[s] = gain;
@@ -76,29 +88,21 @@ std::vector<float> Impulse(unsigned channel, double seconds = 0.3) {
   return signal;
 }
 
-class SpatialEngine : public ::testing::Test {
+class Engine : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(CodecSink().empty()) << "run under scripts/with-pipewire";
     ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
     Shell("pactl set-default-sink " + CodecSink());
-    port_ = std::make_unique<PipeWireDriverPort>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
-    channel_ = std::make_unique<DriverChannel>(*port_);
-    channel_->SetDriverDevicePath(0x0A1B, 0x00C2);
+    engine_ = std::make_unique<SpatialEngine>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+    ASSERT_TRUE(engine_->Attach(kVendor, kProduct));
   }
-  void TearDown() override {
-    channel_.reset();
-    port_.reset();
-  }
+  void TearDown() override { engine_.reset(); }
 
-  // The arrival sequence, then the layout and room as given.
-  void Apply(std::uint32_t enable, const SpeakerValues& values, std::uint32_t effect) {
-    std::uint32_t state = 0;
-    std::uint32_t value = 0;
-    ASSERT_EQ(channel_->QueryDriverState(state), 0u);
-    ASSERT_EQ(channel_->SendSpeakerLayout(enable, values), 0u);
-    ASSERT_EQ(channel_->QueryDriverValue(0, value), 0u);
-    ASSERT_EQ(channel_->SendRoomEffect(effect), 0u);
+  // The layout, then the room, as the program's arrival sequence sends them.
+  void Apply(const SpeakerLayout& layout, std::uint32_t effect) {
+    ASSERT_TRUE(engine_->SetSpeakerLayout(layout));
+    ASSERT_TRUE(engine_->SetRoomEffect(effect));
     ASSERT_TRUE(WaitFor([] { return SinkExists(kVirtualSinkName); }));
   }
 
@@ -108,33 +112,11 @@ class SpatialEngine : public ::testing::Test {
 
   test::TempDir rooms_;
   PipeWireRig rig_;
-  std::unique_ptr<PipeWireDriverPort> port_;
-  std::unique_ptr<DriverChannel> channel_;
+  std::unique_ptr<SpatialEngine> engine_;
 };
 
-TEST_F(SpatialEngine, AnswersAsAPresentDriver) {
-  std::uint32_t state = 7;
-  EXPECT_EQ(channel_->QueryDriverState(state), 0u);
-  std::uint32_t value = 41;
-  EXPECT_EQ(channel_->QueryDriverValue(3, value), 0u);
-  EXPECT_EQ(value, 0u);
-  value = 5;
-  EXPECT_EQ(channel_->QueryDriverValue(3, value), 0u);
-  EXPECT_EQ(value, 41u) << "the value exchange keeps what it was given";
-  EXPECT_EQ(channel_->SendRoomEffect(5), 2u) << "no such room";
-  // Requests of the wrong shape are refused.
-  auto device = port_->Open(channel_->devicePath());
-  ASSERT_NE(device, nullptr);
-  std::array<std::uint8_t, 8> shortLayout{};
-  std::uint32_t returned = 0;
-  EXPECT_FALSE(device->Control(kSpeakerLayoutRequest, shortLayout, {}, returned));
-  EXPECT_FALSE(device->Control(0x00223000, shortLayout, shortLayout, returned));
-  EXPECT_EQ(port_->Open(u"\\\\.\\Class#AurivoExtension&0A1B"), nullptr);
-  EXPECT_EQ(port_->Open(u"\\\\.\\Class#Other&0A1B&00C2"), nullptr);
-}
-
-TEST_F(SpatialEngine, FrontLeftReachesTheLeftEarFirstAndMovesWithItsSpeaker) {
-  Apply(1, Layout(kResetAngles), 0);
+TEST_F(Engine, FrontLeftReachesTheLeftEarFirstAndMovesWithItsSpeaker) {
+  Apply(Layout(true, kResetAngles), 0);
   const Recording front = Take(Impulse(kFrontLeft));
   const long delay = static_cast<long>(Onset(front.right)) - static_cast<long>(Onset(front.left));
   const double level =
@@ -147,7 +129,7 @@ TEST_F(SpatialEngine, FrontLeftReachesTheLeftEarFirstAndMovesWithItsSpeaker) {
   // The same speaker dragged to the right side (-45 degrees).
   std::array<float, 8> angles = kResetAngles;
   angles[0] = 0.7853975f;
-  ASSERT_EQ(channel_->SendSpeakerLayout(1, Layout(angles)), 0u);
+  ASSERT_TRUE(engine_->SetSpeakerLayout(Layout(true, angles)));
   const Recording moved = Take(Impulse(kFrontLeft));
   const long movedDelay = static_cast<long>(Onset(moved.right)) - static_cast<long>(Onset(moved.left));
   const double movedLevel =
@@ -157,19 +139,19 @@ TEST_F(SpatialEngine, FrontLeftReachesTheLeftEarFirstAndMovesWithItsSpeaker) {
   EXPECT_LT(movedLevel, -3.0);
 
   // Switched off, the channel is a plain downmix: left only, no delay.
-  ASSERT_EQ(channel_->SendSpeakerLayout(0, Layout(angles)), 0u);
+  ASSERT_TRUE(engine_->SetSpeakerLayout(Layout(false, angles)));
   const Recording off = Take(Impulse(kFrontLeft));
   EXPECT_LT(Energy(off.right, 0, off.right.size()), 1e-6 * Energy(off.left, 0, off.left.size()));
 }
 
-TEST_F(SpatialEngine, LayoutChangeIsHeardWithinALittleWhile) {
+TEST_F(Engine, LayoutChangeIsHeardWithinALittleWhile) {
   // A click every 5 ms on the front-left channel, placed far left; after
   // half a second it moves far right while playing.
   std::array<float, 8> left = kResetAngles;
   left[0] = 3.1415926f;  // +90 degrees
   std::array<float, 8> right = kResetAngles;
   right[0] = 0.0f;  // -90 degrees
-  Apply(1, Layout(left), 0);
+  Apply(Layout(true, left), 0);
   constexpr std::size_t kPeriod = 240;
   constexpr std::size_t kClicks = 300;
   std::vector<float> clicks(kPeriod * kClicks * kSinkChannels, 0.0f);
@@ -178,7 +160,7 @@ TEST_F(SpatialEngine, LayoutChangeIsHeardWithinALittleWhile) {
   const Recording heard =
       rig_.PlayAndRecord(kVirtualSinkName, kSinkChannels, clicks, CodecSink(), 0.2, [&](std::size_t played) {
         if (changedAt == 0 && played >= kRate / 2) {
-          channel_->SendSpeakerLayout(1, Layout(right));
+          engine_->SetSpeakerLayout(Layout(true, right));
           changedAt = played;
         }
       });
@@ -200,14 +182,14 @@ TEST_F(SpatialEngine, LayoutChangeIsHeardWithinALittleWhile) {
   EXPECT_GT(latencyMs, -30.0) << "heard before it was sent: the recording is not lined up";
 }
 
-TEST_F(SpatialEngine, RoomsAddTheirOwnTails) {
+TEST_F(Engine, RoomsAddTheirOwnTails) {
   // Energy after the direct sound, in windows (ms after it), relative to
   // the direct sound, for effect 0 and each room.
   constexpr std::array<std::pair<double, double>, 5> kWindows = {
       {{7, 20}, {20, 60}, {60, 200}, {200, 600}, {600, 1900}}};
   std::vector<std::array<double, 5>> profiles;
   for (std::uint32_t effect = 0; effect <= 4; ++effect) {
-    Apply(1, Layout(kResetAngles), effect);
+    Apply(Layout(true, kResetAngles), effect);
     const Recording heard = Take(Impulse(kCentre, 0.5), effect == 0 ? 0.3 : 2.0);
     const std::size_t onset = Onset(heard.left);
     ASSERT_LT(onset, heard.left.size()) << "effect " << effect << ": nothing heard";
@@ -239,26 +221,27 @@ TEST_F(SpatialEngine, RoomsAddTheirOwnTails) {
       EXPECT_GT(largest, std::log10(3.0)) << "rooms " << a << " and " << b;
     }
   }
+  EXPECT_FALSE(engine_->SetRoomEffect(5)) << "no such room";
 }
 
-TEST_F(SpatialEngine, VirtualSinkTakesTheDefaultWhileOnAndGivesItBack) {
-  Apply(0, Layout(kResetAngles), 0);
+TEST_F(Engine, VirtualSinkTakesTheDefaultWhileOnAndGivesItBack) {
+  Apply(Layout(false, kResetAngles), 0);
   EXPECT_EQ(DefaultSink(), CodecSink()) << "nothing on: the codec stays the default";
-  ASSERT_EQ(channel_->SendSpeakerLayout(1, Layout(kResetAngles)), 0u);
+  ASSERT_TRUE(engine_->SetSpeakerLayout(Layout(true, kResetAngles)));
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }));
-  ASSERT_EQ(channel_->SendSpeakerLayout(0, Layout(kResetAngles)), 0u);
+  ASSERT_TRUE(engine_->SetSpeakerLayout(Layout(false, kResetAngles)));
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == CodecSink(); }));
   // A room alone takes it too; the program's end gives it back.
-  ASSERT_EQ(channel_->SendRoomEffect(2), 0u);
+  ASSERT_TRUE(engine_->SetRoomEffect(2));
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }));
-  channel_.reset();
-  port_.reset();
+  engine_.reset();
   EXPECT_TRUE(WaitFor([] { return !SinkExists(kVirtualSinkName); }));
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == CodecSink(); }));
 }
 
-TEST_F(SpatialEngine, VirtualSinkLivesOnlyWhileTheCodecIsPlugged) {
-  Apply(1, Layout(kResetAngles), 3);
+TEST_F(Engine, VirtualSinkLivesOnlyWhileTheCodecIsPlugged) {
+  Apply(Layout(true, kResetAngles), 3);
+  EXPECT_TRUE(engine_->GraphLoaded());
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }));
   const std::string module = std::getenv("AURIVO_TEST_CODEC_MODULE") ? std::getenv("AURIVO_TEST_CODEC_MODULE") : "";
   ASSERT_FALSE(module.empty());
@@ -266,36 +249,125 @@ TEST_F(SpatialEngine, VirtualSinkLivesOnlyWhileTheCodecIsPlugged) {
       ShellOutput("pactl list modules | sed -n '/^Module #" + module + "$/,/^$/p' | sed -n 's/^\\s*Argument: //p'");
   ASSERT_EQ(Shell("pactl unload-module " + module), 0);
   EXPECT_TRUE(WaitFor([] { return !SinkExists(kVirtualSinkName); })) << "unplugged: the virtual sink goes";
+  EXPECT_TRUE(WaitFor([this] { return !engine_->GraphLoaded(); }));
+  EXPECT_TRUE(engine_->Connected());
   // The codec comes back: so do the virtual sink and, as the settings are
   // still on, its place as the default.
   const std::string reloaded = ShellOutput("pactl load-module module-null-sink " + properties);
   ASSERT_FALSE(reloaded.empty());
   setenv("AURIVO_TEST_CODEC_MODULE", reloaded.c_str(), 1);
   EXPECT_TRUE(WaitFor([] { return SinkExists(kVirtualSinkName); })) << "plugged again: it comes back";
+  EXPECT_TRUE(engine_->GraphLoaded());
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }));
-  ASSERT_EQ(channel_->SendSpeakerLayout(0, Layout(kResetAngles)), 0u);
-  ASSERT_EQ(channel_->SendRoomEffect(0), 0u);
+  ASSERT_TRUE(engine_->SetSpeakerLayout(Layout(false, kResetAngles)));
+  ASSERT_TRUE(engine_->SetRoomEffect(0));
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == CodecSink(); }));
 }
 
-TEST(SpatialEngineWithoutSoundServer, FailsAsAMissingDriver) {
+// With PIPEWIRE_REMOTE naming no server while `run` runs.
+template <typename Run>
+void WithoutSoundServer(Run run) {
   const char* previous = std::getenv("PIPEWIRE_REMOTE");
   const std::string saved = previous != nullptr ? previous : "";
   setenv("PIPEWIRE_REMOTE", "aurivo-no-such-server", 1);
-  {
-    PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
-    DriverChannel channel(port);
-    channel.SetDriverDevicePath(0x0A1B, 0x00C2);
-    std::uint32_t state = 0;
-    EXPECT_EQ(channel.QueryDriverState(state), 1u);
-    EXPECT_EQ(channel.SendSpeakerLayout(1, Layout(kResetAngles)), 1u);
-    EXPECT_EQ(channel.SendRoomEffect(1), 1u);
-  }
+  run();
   if (previous != nullptr) {
     setenv("PIPEWIRE_REMOTE", saved.c_str(), 1);
   } else {
     unsetenv("PIPEWIRE_REMOTE");
   }
+}
+
+TEST(EngineWithoutSoundServer, ConnectsToNothingAndTakesNothing) {
+  WithoutSoundServer([] {
+    SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
+    EXPECT_FALSE(engine.Attach(kVendor, kProduct));
+    EXPECT_FALSE(engine.Connected());
+    EXPECT_FALSE(engine.GraphLoaded());
+    EXPECT_FALSE(engine.SetSpeakerLayout(Layout(true, kResetAngles)));
+    EXPECT_FALSE(engine.SetRoomEffect(1));
+  });
+}
+
+// The driver port: the four requests decoded and answered as the driver
+// does, carried out by the engine.
+class DriverRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(CodecSink().empty()) << "run under scripts/with-pipewire";
+    ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
+    Shell("pactl set-default-sink " + CodecSink());
+    port_ = std::make_unique<PipeWireDriverPort>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+    channel_ = std::make_unique<DriverChannel>(*port_);
+    channel_->SetDriverDevicePath(kVendor, kProduct);
+  }
+  void TearDown() override {
+    channel_.reset();
+    port_.reset();
+  }
+
+  test::TempDir rooms_;
+  PipeWireRig rig_;
+  std::unique_ptr<PipeWireDriverPort> port_;
+  std::unique_ptr<DriverChannel> channel_;
+};
+
+TEST_F(DriverRequests, AnswersAsAPresentDriver) {
+  std::uint32_t state = 7;
+  EXPECT_EQ(channel_->QueryDriverState(state), 0u);
+  EXPECT_EQ(state, 1u) << "the codec's sink is there: the graph is loaded";
+  std::uint32_t value = 41;
+  EXPECT_EQ(channel_->QueryDriverValue(3, value), 0u);
+  EXPECT_EQ(value, 0u);
+  value = 5;
+  EXPECT_EQ(channel_->QueryDriverValue(3, value), 0u);
+  EXPECT_EQ(value, 41u) << "the value exchange keeps what it was given";
+  EXPECT_EQ(channel_->SendRoomEffect(5), 2u) << "no such room";
+  // Requests of the wrong shape are refused.
+  auto device = port_->Open(channel_->devicePath());
+  ASSERT_NE(device, nullptr);
+  std::array<std::uint8_t, 8> shortLayout{};
+  std::uint32_t returned = 0;
+  EXPECT_FALSE(device->Control(kSpeakerLayoutRequest, shortLayout, {}, returned));
+  EXPECT_FALSE(device->Control(0x00223000, shortLayout, shortLayout, returned));
+  EXPECT_EQ(port_->Open(u"\\\\.\\Class#AurivoExtension&0A1B"), nullptr);
+  EXPECT_EQ(port_->Open(u"\\\\.\\Class#Other&0A1B&00C2"), nullptr);
+}
+
+TEST_F(DriverRequests, LayoutAndRoomReachTheEngine) {
+  // The arrival sequence, with the front-left speaker dragged to the right
+  // side (-45 degrees): heard by the right ear first.
+  std::array<float, 8> angles = kResetAngles;
+  angles[0] = 0.7853975f;
+  std::uint32_t state = 0;
+  std::uint32_t value = 0;
+  ASSERT_EQ(channel_->QueryDriverState(state), 0u);
+  ASSERT_EQ(channel_->SendSpeakerLayout(1, Values(angles)), 0u);
+  ASSERT_EQ(channel_->QueryDriverValue(0, value), 0u);
+  ASSERT_EQ(channel_->SendRoomEffect(0), 0u);
+  ASSERT_TRUE(WaitFor([] { return SinkExists(kVirtualSinkName); }));
+  const Recording moved = rig_.PlayAndRecord(kVirtualSinkName, kSinkChannels, Impulse(kFrontLeft), CodecSink(), 0.3);
+  EXPECT_LE(static_cast<long>(Onset(moved.right)) - static_cast<long>(Onset(moved.left)), -12);
+  EXPECT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }));
+  // Virtual 7.1 off: the default goes back; a room alone takes it again.
+  ASSERT_EQ(channel_->SendSpeakerLayout(0, Values(angles)), 0u);
+  EXPECT_TRUE(WaitFor([] { return DefaultSink() == CodecSink(); }));
+  ASSERT_EQ(channel_->SendRoomEffect(2), 0u);
+  EXPECT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }));
+  ASSERT_EQ(channel_->SendRoomEffect(0), 0u);
+  EXPECT_TRUE(WaitFor([] { return DefaultSink() == CodecSink(); }));
+}
+
+TEST(DriverWithoutSoundServer, FailsAsAMissingDriver) {
+  WithoutSoundServer([] {
+    PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
+    DriverChannel channel(port);
+    channel.SetDriverDevicePath(kVendor, kProduct);
+    std::uint32_t state = 0;
+    EXPECT_EQ(channel.QueryDriverState(state), 1u);
+    EXPECT_EQ(channel.SendSpeakerLayout(1, Values(kResetAngles)), 1u);
+    EXPECT_EQ(channel.SendRoomEffect(1), 1u);
+  });
 }
 
 }  // namespace

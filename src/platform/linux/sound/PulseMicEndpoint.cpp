@@ -1,4 +1,4 @@
-#include "platform/linux/PulseMicEndpoint.h"
+#include "platform/linux/sound/PulseMicEndpoint.h"
 
 #include <alsa/asoundlib.h>
 

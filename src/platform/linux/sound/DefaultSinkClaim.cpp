@@ -1,4 +1,4 @@
-#include "platform/linux/DefaultSinkClaim.h"
+#include "platform/linux/sound/DefaultSinkClaim.h"
 
 #include <string_view>
 #include <utility>

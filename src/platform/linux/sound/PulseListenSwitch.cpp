@@ -1,4 +1,4 @@
-#include "platform/linux/PulseListenSwitch.h"
+#include "platform/linux/sound/PulseListenSwitch.h"
 
 #include <chrono>
 #include <cstdio>

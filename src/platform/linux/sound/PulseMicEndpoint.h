@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/api/MicEndpoint.h"
-#include "platform/linux/PulseConnection.h"
+#include "platform/linux/sound/PulseConnection.h"
 
 namespace aurivo {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/PipeWireDriverPort.h"
+#include "platform/linux/sound/SpatialEngine.h"
 
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/impl.h>
@@ -8,99 +8,20 @@
 #include <spa/utils/result.h>
 
 #include <array>
-#include <bit>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <string_view>
-#include <vector>
+#include <utility>
 
-#include "platform/linux/DefaultSinkClaim.h"
-#include "platform/linux/PulseConnection.h"
-#include "platform/linux/RoomResponses.h"
+#include "platform/linux/sound/DefaultSinkClaim.h"
+#include "platform/linux/sound/PulseConnection.h"
+#include "platform/linux/sound/RoomResponses.h"
 
 namespace aurivo {
 
 namespace {
-
-// The driver's four requests (device type 0x22, buffered).
-constexpr std::uint32_t kValueExchangeRequest = 0x00223028;
-constexpr std::uint32_t kRoomEffectRequest = 0x002230F0;
-constexpr std::uint32_t kSpeakerLayoutRequest = 0x00223140;
-constexpr std::uint32_t kStateQueryRequest = 0x00223190;
-constexpr std::size_t kSpeakerLayoutBytes = 72;
-constexpr std::uint32_t kLastEffect = 4;
-
-constexpr char kVirtualSinkDescription[] = "Aurivo Virtual 7.1";
-
-// Speaker order of the layout (L R C SUB LS RS LB RB) against the sink's
-// channel order FL FR FC LFE RL RR SL SR: the plugin input of each sink
-// channel.
-constexpr std::array<const char*, 8> kSinkChannelInputs = {"In L",  "In R",  "In C",  "In SUB",
-                                                           "In LB", "In RB", "In LS", "In RS"};
-
-std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) | (std::uint32_t{bytes[at + 2]} << 16) |
-         (std::uint32_t{bytes[at + 3]} << 24);
-}
-
-void PutU32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// "\\.\Class#AurivoExtension&VVVV&PPPP" -> the two IDs.
-bool ParseDriverPath(const std::u16string& path, std::uint16_t& vendor, std::uint16_t& product) {
-  static constexpr std::u16string_view kPrefix = u"\\\\.\\Class#AurivoExtension&";
-  if (path.size() != kPrefix.size() + 9 || path.compare(0, kPrefix.size(), kPrefix) != 0) return false;
-  auto hex = [&](std::size_t at, std::uint16_t& out) {
-    unsigned value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const char16_t c = path[at + i];
-      unsigned digit = 0;
-      if (c >= u'0' && c <= u'9') {
-        digit = static_cast<unsigned>(c - u'0');
-      } else if (c >= u'A' && c <= u'F') {
-        digit = static_cast<unsigned>(c - u'A' + 10);
-      } else {
-        return false;
-      }
-      value = value * 16 + digit;
-    }
-    out = static_cast<std::uint16_t>(value);
-    return true;
-  };
-  return hex(kPrefix.size(), vendor) && path[kPrefix.size() + 4] == u'&' && hex(kPrefix.size() + 5, product);
-}
-
-// A node name as a quoted SPA JSON string.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted.push_back('\\');
-    quoted.push_back(c);
-  }
-  return quoted + "\"";
-}
-
-std::string FloatText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", std::isfinite(value) ? static_cast<double>(value) : 0.0);
-  return text;
-}
-
-// The plugin's azimuth (degrees, 0 ahead, positive to the left) of a
-// layout angle (radians from the listener's right, counter-clockwise).
-float AzimuthDegrees(float angle) {
-  if (!std::isfinite(angle)) return 0.0f;
-  double degrees = std::fmod((static_cast<double>(angle) - std::numbers::pi / 2) * 180.0 / std::numbers::pi, 360.0);
-  if (degrees > 180.0) degrees -= 360.0;
-  if (degrees <= -180.0) degrees += 360.0;
-  return static_cast<float>(degrees);
-}
 
 // PipeWire's method macros cast in C style; these wrappers keep that here.
 #pragma GCC diagnostic push
@@ -148,45 +69,41 @@ struct DeviceIds {
   std::optional<std::uint16_t> product;
 };
 
-// A sink or sound card bound for its full properties: the registry's
-// announcement carries only a few of them, not the USB identity.
-struct Watched {
-  pw_proxy* proxy = nullptr;
-  spa_hook listener{};
-  SpatialEngine* engine = nullptr;
-  std::uint32_t id = 0;
-  ~Watched() {
-    if (proxy != nullptr) pw_proxy_destroy(proxy);
-  }
-};
-
-struct Layout {
-  std::uint32_t enable = 0;
-  std::array<float, 16> values{};  // eight gains, eight angles
-};
-
 }  // namespace
 
-class SpatialEngine {
+class SpatialEngine::Impl {
  public:
-  explicit SpatialEngine(SpatialEngineSettings settings);
-  ~SpatialEngine();
-  SpatialEngine(const SpatialEngine&) = delete;
-  SpatialEngine& operator=(const SpatialEngine&) = delete;
+  explicit Impl(SpatialEngineSettings settings);
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
-  // Main thread. Connects when not connected; true while connected.
+  // The engine's calls, from its user's thread; each locks the loop.
   bool Attach(std::uint16_t vendor, std::uint16_t product);
-  bool Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-               std::uint32_t& bytesReturned);
+  bool Connected();
+  bool GraphLoaded();
+  bool SetRoomEffect(std::uint32_t effect);
+  bool SetSpeakerLayout(const SpeakerLayout& layout);
 
  private:
+  // A sink or sound card bound for its full properties: the registry's
+  // announcement carries only a few of them, not the USB identity.
+  struct Watched {
+    pw_proxy* proxy = nullptr;
+    spa_hook listener{};
+    Impl* engine = nullptr;
+    std::uint32_t id = 0;
+    ~Watched() {
+      if (proxy != nullptr) pw_proxy_destroy(proxy);
+    }
+  };
+
   // All below run on the loop thread or with the loop locked.
   bool Connect();
   void Disconnect();
   void Reconcile();
   std::string CodecSinkName() const;
   bool VirtualSinkPresent() const;
-  std::string ModuleArguments(const std::string& codecSink);
   std::string RoomFile(std::uint32_t effect);
   void ApplyLayout();
   void TakeDefault();
@@ -244,10 +161,8 @@ class SpatialEngine {
   std::uint16_t vendor_ = 0;
   std::uint16_t product_ = 0;
   std::uint32_t effect_ = 0;
-  Layout layout_;
+  SpeakerLayout layout_;
   bool layoutDirty_ = false;
-  std::array<std::uint32_t, 16> values_{};
-  std::uint32_t state_ = 1;
 };
 
 namespace {
@@ -260,7 +175,7 @@ const pw_registry_events kRegistryEvents = [] {
 
 }  // namespace
 
-SpatialEngine::SpatialEngine(SpatialEngineSettings settings) : settings_(std::move(settings)) {
+SpatialEngine::Impl::Impl(SpatialEngineSettings settings) : settings_(std::move(settings)) {
   // filter-chain takes a plugin name without a slash as one to search for.
   std::error_code error;
   if (!settings_.pluginPath.empty()) settings_.pluginPath = std::filesystem::absolute(settings_.pluginPath, error);
@@ -272,12 +187,12 @@ SpatialEngine::SpatialEngine(SpatialEngineSettings settings) : settings_(std::mo
   Connect();
 }
 
-SpatialEngine::~SpatialEngine() {
+SpatialEngine::Impl::~Impl() {
   Disconnect();
   pw_deinit();
 }
 
-bool SpatialEngine::Connect() {
+bool SpatialEngine::Impl::Connect() {
   loop_ = pw_thread_loop_new("aurivo-spatial", nullptr);
   if (loop_ == nullptr) return false;
   pw_thread_loop_lock(loop_);
@@ -291,20 +206,20 @@ bool SpatialEngine::Connect() {
   static const pw_core_events kCoreEvents = [] {
     pw_core_events events{};
     events.version = PW_VERSION_CORE_EVENTS;
-    events.done = &SpatialEngine::OnCoreDone;
-    events.error = &SpatialEngine::OnCoreError;
+    events.done = &Impl::OnCoreDone;
+    events.error = &Impl::OnCoreError;
     return events;
   }();
   static const pw_registry_events kEvents = [] {
     pw_registry_events events = kRegistryEvents;
-    events.global = &SpatialEngine::OnGlobal;
-    events.global_remove = &SpatialEngine::OnGlobalRemove;
+    events.global = &Impl::OnGlobal;
+    events.global_remove = &Impl::OnGlobalRemove;
     return events;
   }();
   pwcall::CoreAddListener(core_, &coreListener_, &kCoreEvents, this);
   registry_ = pwcall::CoreGetRegistry(core_);
   pwcall::RegistryAddListener(registry_, &registryListener_, &kEvents, this);
-  reconcileEvent_ = pw_loop_add_event(pw_thread_loop_get_loop(loop_), &SpatialEngine::OnReconcileEvent, this);
+  reconcileEvent_ = pw_loop_add_event(pw_thread_loop_get_loop(loop_), &Impl::OnReconcileEvent, this);
   broken_ = false;
   const bool started = pw_thread_loop_start(loop_) == 0;
   // The first burst of globals (sinks, devices, metadata), then the full
@@ -318,7 +233,7 @@ bool SpatialEngine::Connect() {
   return started;
 }
 
-void SpatialEngine::Disconnect() {
+void SpatialEngine::Impl::Disconnect() {
   if (loop_ == nullptr) return;
   pw_thread_loop_lock(loop_);
   closing_ = true;  // nothing is loaded again from here on
@@ -355,7 +270,7 @@ void SpatialEngine::Disconnect() {
   closing_ = false;
 }
 
-void SpatialEngine::Roundtrip() {
+void SpatialEngine::Impl::Roundtrip() {
   // Waits (lock held, released while waiting) until the server answered
   // everything sent so far, at most two seconds.
   synced_ = false;
@@ -363,7 +278,7 @@ void SpatialEngine::Roundtrip() {
   for (int attempt = 0; attempt < 2 && !synced_ && !broken_; ++attempt) pw_thread_loop_timed_wait(loop_, 1);
 }
 
-bool SpatialEngine::Attach(std::uint16_t vendor, std::uint16_t product) {
+bool SpatialEngine::Impl::Attach(std::uint16_t vendor, std::uint16_t product) {
   if (loop_ != nullptr) {
     pw_thread_loop_lock(loop_);
     const bool broken = broken_;
@@ -382,61 +297,48 @@ bool SpatialEngine::Attach(std::uint16_t vendor, std::uint16_t product) {
   return true;
 }
 
-bool SpatialEngine::Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-                            std::uint32_t& bytesReturned) {
+bool SpatialEngine::Impl::Connected() {
   if (loop_ == nullptr) return false;
-  // Input and output may share one buffer: read the request first.
-  const std::vector<std::uint8_t> request(input.begin(), input.end());
   pw_thread_loop_lock(loop_);
-  bool accepted = !broken_;
+  const bool connected = !broken_;
+  pw_thread_loop_unlock(loop_);
+  return connected;
+}
+
+bool SpatialEngine::Impl::GraphLoaded() {
+  if (loop_ == nullptr) return false;
+  pw_thread_loop_lock(loop_);
+  const bool loaded = module_ != nullptr;
+  pw_thread_loop_unlock(loop_);
+  return loaded;
+}
+
+bool SpatialEngine::Impl::SetRoomEffect(std::uint32_t effect) {
+  if (loop_ == nullptr || effect > kRoomCount) return false;
+  pw_thread_loop_lock(loop_);
+  const bool accepted = !broken_;
   if (accepted) {
-    switch (code) {
-      case kStateQueryRequest:
-        accepted = request.size() == 8 && output.size() == 8;
-        if (accepted) {
-          state_ = module_ != nullptr ? 1 : 0;
-          PutU32(output, 4, state_);
-          bytesReturned = 8;
-        }
-        break;
-      case kValueExchangeRequest:
-        accepted = request.size() == 8 && output.size() == 8;
-        if (accepted) {
-          // Keeps the value given at the index and answers the one before.
-          const std::size_t index = (request[2] | (request[3] << 8)) % values_.size();
-          const std::uint32_t given = GetU32(request, 4);
-          PutU32(output, 4, values_[index]);
-          values_[index] = given;
-          bytesReturned = 8;
-        }
-        break;
-      case kRoomEffectRequest:
-        accepted = request.size() == 8 && GetU32(request, 4) <= kLastEffect;
-        if (accepted) {
-          effect_ = GetU32(request, 4);
-          bytesReturned = output.size() >= 8 ? 8 : 0;
-          Reconcile();
-        }
-        break;
-      case kSpeakerLayoutRequest:
-        accepted = request.size() == kSpeakerLayoutBytes && output.empty();
-        if (accepted) {
-          layout_.enable = GetU32(request, 4) != 0 ? 1 : 0;
-          for (std::size_t i = 0; i < layout_.values.size(); ++i) {
-            layout_.values[i] = std::bit_cast<float>(GetU32(request, 8 + 4 * i));
-          }
-          layoutDirty_ = true;
-          Reconcile();
-        }
-        break;
-      default: accepted = false;
-    }
+    effect_ = effect;
+    Reconcile();
   }
   pw_thread_loop_unlock(loop_);
   return accepted;
 }
 
-std::string SpatialEngine::CodecSinkName() const {
+bool SpatialEngine::Impl::SetSpeakerLayout(const SpeakerLayout& layout) {
+  if (loop_ == nullptr) return false;
+  pw_thread_loop_lock(loop_);
+  const bool accepted = !broken_;
+  if (accepted) {
+    layout_ = layout;
+    layoutDirty_ = true;
+    Reconcile();
+  }
+  pw_thread_loop_unlock(loop_);
+  return accepted;
+}
+
+std::string SpatialEngine::Impl::CodecSinkName() const {
   if (!haveDevice_) return {};
   for (const auto& [id, node] : nodes_) {
     if (node.mediaClass != "Audio/Sink" || node.name.empty() || node.name.starts_with(kVirtualSinkName)) continue;
@@ -455,9 +357,9 @@ std::string SpatialEngine::CodecSinkName() const {
   return {};
 }
 
-bool SpatialEngine::VirtualSinkPresent() const { return virtualNode_ != nullptr; }
+bool SpatialEngine::Impl::VirtualSinkPresent() const { return virtualNode_ != nullptr; }
 
-std::string SpatialEngine::RoomFile(std::uint32_t effect) {
+std::string SpatialEngine::Impl::RoomFile(std::uint32_t effect) {
   std::error_code error;
   std::filesystem::create_directories(settings_.roomFolder, error);
   const std::string path = settings_.roomFolder + "/room-" + std::to_string(effect) + ".wav";
@@ -470,38 +372,7 @@ std::string SpatialEngine::RoomFile(std::uint32_t effect) {
   return path;
 }
 
-std::string SpatialEngine::ModuleArguments(const std::string& codecSink) {
-  std::string controls = "\"Enable\" = " + std::to_string(layout_.enable);
-  for (std::size_t s = 0; s < 8; ++s) {
-    controls += " \"Gain " + std::to_string(s + 1) + "\" = " + FloatText(layout_.values[s]);
-    controls += " \"Azimuth " + std::to_string(s + 1) + "\" = " + FloatText(AzimuthDegrees(layout_.values[8 + s]));
-  }
-  std::string nodes = "{ type = ladspa name = hrtf plugin = " + Quoted(settings_.pluginPath) +
-                      " label = aurivo_binaural control = { " + controls + " } }";
-  std::string links;
-  std::string outputs = "\"hrtf:Out L\" \"hrtf:Out R\"";
-  if (moduleEffect_ != 0) {
-    // The room: one convolver per ear, each with its ear's response.
-    const std::string room = Quoted(RoomFile(moduleEffect_));
-    nodes += " { type = builtin name = roomL label = convolver config = { filename = " + room + " channel = 0 } }";
-    nodes += " { type = builtin name = roomR label = convolver config = { filename = " + room + " channel = 1 } }";
-    links = "{ output = \"hrtf:Out L\" input = \"roomL:In\" } { output = \"hrtf:Out R\" input = \"roomR:In\" }";
-    outputs = "\"roomL:Out\" \"roomR:Out\"";
-  }
-  std::string inputs;
-  for (const char* input : kSinkChannelInputs) inputs += std::string(" \"hrtf:") + input + "\"";
-  return std::string("{ node.description = ") + Quoted(kVirtualSinkDescription) +
-         " media.name = " + Quoted(kVirtualSinkDescription) + " filter.graph = { nodes = [ " + nodes + " ] links = [ " +
-         links + " ] inputs = [" + inputs + " ] outputs = [ " + outputs + " ] }" +
-         " capture.props = { node.name = " + Quoted(kVirtualSinkName) +
-         " node.description = " + Quoted(kVirtualSinkDescription) +
-         " media.class = Audio/Sink audio.channels = 8 audio.position = [ FL FR FC LFE RL RR SL SR ] }" +
-         " playback.props = { node.name = " + Quoted(std::string(kVirtualSinkName) + ".output") +
-         " node.passive = true audio.channels = 2 audio.position = [ FL FR ] target.object = " + Quoted(codecSink) +
-         " node.dont-reconnect = true stream.dont-remix = true } }";
-}
-
-void SpatialEngine::Reconcile() {
+void SpatialEngine::Impl::Reconcile() {
   if (core_ == nullptr || broken_ || closing_) return;
   const std::string codec = CodecSinkName();
   // The graph follows the codec's sink and the room; the layout is live.
@@ -514,13 +385,15 @@ void SpatialEngine::Reconcile() {
     moduleEffect_ = effect_;
     const std::string key = codec + "/" + std::to_string(effect_);
     if (key != failedKey_) {
-      const std::string arguments = ModuleArguments(codec);
+      const std::optional<std::string> room =
+          moduleEffect_ != 0 ? std::optional<std::string>(RoomFile(moduleEffect_)) : std::nullopt;
+      const std::string arguments = FilterChainArguments(settings_.pluginPath, layout_, room, codec);
       module_ = pw_context_load_module(context_, "libpipewire-module-filter-chain", arguments.c_str(), nullptr);
       if (module_ != nullptr) {
         static const pw_impl_module_events kModuleEvents = [] {
           pw_impl_module_events events{};
           events.version = PW_VERSION_IMPL_MODULE_EVENTS;
-          events.destroy = &SpatialEngine::OnModuleDestroy;
+          events.destroy = &Impl::OnModuleDestroy;
           return events;
         }();
         pw_impl_module_add_listener(module_, &moduleListener_, &kModuleEvents, this);
@@ -535,7 +408,7 @@ void SpatialEngine::Reconcile() {
   }
   if (module_ == nullptr && codec.empty()) GiveBackDefault();
   ApplyLayout();
-  const bool processing = layout_.enable != 0 || effect_ != 0;
+  const bool processing = layout_.on || effect_ != 0;
   if (processing) {
     TakeDefault();
   } else {
@@ -543,7 +416,7 @@ void SpatialEngine::Reconcile() {
   }
 }
 
-void SpatialEngine::UnloadGraph() {
+void SpatialEngine::Impl::UnloadGraph() {
   if (virtualNode_ != nullptr) pw_proxy_destroy(virtualNode_);
   virtualNode_ = nullptr;
   virtualNodeId_ = SPA_ID_INVALID;
@@ -553,10 +426,10 @@ void SpatialEngine::UnloadGraph() {
   module_ = nullptr;
 }
 
-void SpatialEngine::OnModuleDestroy(void* data) {
+void SpatialEngine::Impl::OnModuleDestroy(void* data) {
   // filter-chain ends itself when its output loses the codec's sink (or a
   // stream fails); that graph is not loaded again until the codec returns.
-  auto& self = *static_cast<SpatialEngine*>(data);
+  auto& self = *static_cast<Impl*>(data);
   spa_hook_remove(&self.moduleListener_);
   self.module_ = nullptr;
   self.failedKey_ = self.moduleKey_;
@@ -566,7 +439,7 @@ void SpatialEngine::OnModuleDestroy(void* data) {
   self.SignalReconcile();
 }
 
-void SpatialEngine::ApplyLayout() {
+void SpatialEngine::Impl::ApplyLayout() {
   if (!layoutDirty_ || virtualNode_ == nullptr) return;
   std::array<std::uint8_t, 2048> buffer{};
   spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
@@ -575,14 +448,9 @@ void SpatialEngine::ApplyLayout() {
   spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
   spa_pod_builder_prop(&builder, SPA_PROP_params, 0);
   spa_pod_builder_push_struct(&builder, &list);
-  auto control = [&](const std::string& name, float value) {
-    spa_pod_builder_string(&builder, ("hrtf:" + name).c_str());
-    spa_pod_builder_float(&builder, std::isfinite(value) ? value : 0.0f);
-  };
-  control("Enable", static_cast<float>(layout_.enable));
-  for (std::size_t s = 0; s < 8; ++s) {
-    control("Gain " + std::to_string(s + 1), layout_.values[s]);
-    control("Azimuth " + std::to_string(s + 1), AzimuthDegrees(layout_.values[8 + s]));
+  for (const auto& [name, value] : GraphControls(layout_)) {
+    spa_pod_builder_string(&builder, name.c_str());
+    spa_pod_builder_float(&builder, value);
   }
   spa_pod_builder_pop(&builder, &list);
   auto* pod = static_cast<spa_pod*>(spa_pod_builder_pop(&builder, &object));
@@ -591,17 +459,17 @@ void SpatialEngine::ApplyLayout() {
   layoutDirty_ = false;
 }
 
-void SpatialEngine::TakeDefault() {
+void SpatialEngine::Impl::TakeDefault() {
   if (metadata_ == nullptr || !VirtualSinkPresent()) return;
   if (const auto write = claim_.Take(CodecSinkName())) WriteConfiguredSink(*write);
 }
 
-void SpatialEngine::GiveBackDefault() {
+void SpatialEngine::Impl::GiveBackDefault() {
   const auto write = claim_.GiveBack();
   if (write && metadata_ != nullptr) WriteConfiguredSink(*write);
 }
 
-void SpatialEngine::WriteConfiguredSink(const DefaultSinkClaim::Write& write) {
+void SpatialEngine::Impl::WriteConfiguredSink(const DefaultSinkClaim::Write& write) {
   if (write.value) {
     pwcall::MetadataSet(metadata_, kConfiguredSinkKey, "Spa:String:JSON", write.value->c_str());
   } else {
@@ -609,9 +477,9 @@ void SpatialEngine::WriteConfiguredSink(const DefaultSinkClaim::Write& write) {
   }
 }
 
-void SpatialEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
-                             const spa_dict* props) {
-  auto& self = *static_cast<SpatialEngine*>(data);
+void SpatialEngine::Impl::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
+                                   const spa_dict* props) {
+  auto& self = *static_cast<Impl*>(data);
   if (props == nullptr || type == nullptr) return;
   const std::string_view kind(type);
   if (kind == PW_TYPE_INTERFACE_Node) {
@@ -645,7 +513,7 @@ void SpatialEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const 
     static const pw_metadata_events kMetadataEvents = [] {
       pw_metadata_events events{};
       events.version = PW_VERSION_METADATA_EVENTS;
-      events.property = &SpatialEngine::OnMetadataProperty;
+      events.property = &Impl::OnMetadataProperty;
       return events;
     }();
     if (self.metadata_ != nullptr) {
@@ -657,8 +525,8 @@ void SpatialEngine::OnGlobal(void* data, std::uint32_t id, std::uint32_t, const 
   self.SignalReconcile();
 }
 
-void SpatialEngine::OnGlobalRemove(void* data, std::uint32_t id) {
-  auto& self = *static_cast<SpatialEngine*>(data);
+void SpatialEngine::Impl::OnGlobalRemove(void* data, std::uint32_t id) {
+  auto& self = *static_cast<Impl*>(data);
   self.nodes_.erase(id);
   self.devices_.erase(id);
   self.watched_.erase(id);
@@ -676,17 +544,17 @@ void SpatialEngine::OnGlobalRemove(void* data, std::uint32_t id) {
   self.SignalReconcile();
 }
 
-int SpatialEngine::OnMetadataProperty(void* data, std::uint32_t subject, const char* key, const char*,
-                                      const char* value) {
-  auto& self = *static_cast<SpatialEngine*>(data);
+int SpatialEngine::Impl::OnMetadataProperty(void* data, std::uint32_t subject, const char* key, const char*,
+                                            const char* value) {
+  auto& self = *static_cast<Impl*>(data);
   if (subject != PW_ID_CORE) return 0;
   self.claim_.OnProperty(key, value);
   self.SignalReconcile();
   return 0;
 }
 
-void SpatialEngine::OnCoreError(void* data, std::uint32_t id, int, int res, const char*) {
-  auto& self = *static_cast<SpatialEngine*>(data);
+void SpatialEngine::Impl::OnCoreError(void* data, std::uint32_t id, int, int res, const char*) {
+  auto& self = *static_cast<Impl*>(data);
   // The connection itself failed (the server went away).
   if (id == PW_ID_CORE && res == -EPIPE) {
     self.broken_ = true;
@@ -694,20 +562,20 @@ void SpatialEngine::OnCoreError(void* data, std::uint32_t id, int, int res, cons
   }
 }
 
-void SpatialEngine::OnCoreDone(void* data, std::uint32_t id, int seq) {
-  auto& self = *static_cast<SpatialEngine*>(data);
+void SpatialEngine::Impl::OnCoreDone(void* data, std::uint32_t id, int seq) {
+  auto& self = *static_cast<Impl*>(data);
   if (id == PW_ID_CORE && seq == self.pendingSeq_) {
     self.synced_ = true;
     pw_thread_loop_signal(self.loop_, false);
   }
 }
 
-void SpatialEngine::SignalReconcile() {
+void SpatialEngine::Impl::SignalReconcile() {
   if (loop_ != nullptr && reconcileEvent_ != nullptr)
     pw_loop_signal_event(pw_thread_loop_get_loop(loop_), reconcileEvent_);
 }
 
-void SpatialEngine::Watch(std::uint32_t id, const char* type, std::uint32_t version) {
+void SpatialEngine::Impl::Watch(std::uint32_t id, const char* type, std::uint32_t version) {
   if (watched_.contains(id)) return;
   auto watched = std::make_unique<Watched>();
   watched->engine = this;
@@ -718,7 +586,7 @@ void SpatialEngine::Watch(std::uint32_t id, const char* type, std::uint32_t vers
     static const pw_node_events kNodeEvents = [] {
       pw_node_events events{};
       events.version = PW_VERSION_NODE_EVENTS;
-      events.info = &SpatialEngine::OnNodeInfo;
+      events.info = &Impl::OnNodeInfo;
       return events;
     }();
     pwcall::NodeAddListener(watched->proxy, &watched->listener, &kNodeEvents, watched.get());
@@ -726,7 +594,7 @@ void SpatialEngine::Watch(std::uint32_t id, const char* type, std::uint32_t vers
     static const pw_device_events kDeviceEvents = [] {
       pw_device_events events{};
       events.version = PW_VERSION_DEVICE_EVENTS;
-      events.info = &SpatialEngine::OnDeviceInfo;
+      events.info = &Impl::OnDeviceInfo;
       return events;
     }();
     pwcall::DeviceAddListener(watched->proxy, &watched->listener, &kDeviceEvents, watched.get());
@@ -734,7 +602,7 @@ void SpatialEngine::Watch(std::uint32_t id, const char* type, std::uint32_t vers
   watched_[id] = std::move(watched);
 }
 
-void SpatialEngine::UpdateIds(std::uint32_t id, const spa_dict* props) {
+void SpatialEngine::Impl::UpdateIds(std::uint32_t id, const spa_dict* props) {
   if (props == nullptr) return;
   const auto vendor = pulse::ParseUsbId(spa_dict_lookup(props, "device.vendor.id"));
   const auto product = pulse::ParseUsbId(spa_dict_lookup(props, "device.product.id"));
@@ -751,48 +619,34 @@ void SpatialEngine::UpdateIds(std::uint32_t id, const spa_dict* props) {
   SignalReconcile();
 }
 
-void SpatialEngine::OnNodeInfo(void* data, const pw_node_info* info) {
+void SpatialEngine::Impl::OnNodeInfo(void* data, const pw_node_info* info) {
   auto& watched = *static_cast<Watched*>(data);
   if (info != nullptr && (info->change_mask & PW_NODE_CHANGE_MASK_PROPS) != 0) {
     watched.engine->UpdateIds(watched.id, info->props);
   }
 }
 
-void SpatialEngine::OnDeviceInfo(void* data, const pw_device_info* info) {
+void SpatialEngine::Impl::OnDeviceInfo(void* data, const pw_device_info* info) {
   auto& watched = *static_cast<Watched*>(data);
   if (info != nullptr && (info->change_mask & PW_DEVICE_CHANGE_MASK_PROPS) != 0) {
     watched.engine->UpdateIds(watched.id, info->props);
   }
 }
 
-void SpatialEngine::OnReconcileEvent(void* data, std::uint64_t) { static_cast<SpatialEngine*>(data)->Reconcile(); }
+void SpatialEngine::Impl::OnReconcileEvent(void* data, std::uint64_t) { static_cast<Impl*>(data)->Reconcile(); }
 
-namespace {
+SpatialEngine::SpatialEngine(SpatialEngineSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
 
-class SpatialDriverDevice final : public DriverDevice {
- public:
-  explicit SpatialDriverDevice(SpatialEngine& engine) : engine_(engine) {}
-  bool Control(std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-               std::uint32_t& bytesReturned) override {
-    return engine_.Control(code, input, output, bytesReturned);
-  }
+SpatialEngine::~SpatialEngine() = default;
 
- private:
-  SpatialEngine& engine_;
-};
+bool SpatialEngine::Attach(std::uint16_t vendor, std::uint16_t product) { return impl_->Attach(vendor, product); }
 
-}  // namespace
+bool SpatialEngine::Connected() const { return impl_->Connected(); }
 
-PipeWireDriverPort::PipeWireDriverPort(SpatialEngineSettings settings)
-    : engine_(std::make_unique<SpatialEngine>(std::move(settings))) {}
+bool SpatialEngine::GraphLoaded() const { return impl_->GraphLoaded(); }
 
-PipeWireDriverPort::~PipeWireDriverPort() = default;
+bool SpatialEngine::SetRoomEffect(std::uint32_t effect) { return impl_->SetRoomEffect(effect); }
 
-std::unique_ptr<DriverDevice> PipeWireDriverPort::Open(const std::u16string& path) {
-  std::uint16_t vendor = 0;
-  std::uint16_t product = 0;
-  if (!ParseDriverPath(path, vendor, product) || !engine_->Attach(vendor, product)) return nullptr;
-  return std::make_unique<SpatialDriverDevice>(*engine_);
-}
+bool SpatialEngine::SetSpeakerLayout(const SpeakerLayout& layout) { return impl_->SetSpeakerLayout(layout); }
 
 }  // namespace aurivo

@@ -1,4 +1,4 @@
-#include "platform/linux/RoomResponses.h"
+#include "platform/linux/sound/RoomResponses.h"
 
 #include <algorithm>
 #include <cmath>

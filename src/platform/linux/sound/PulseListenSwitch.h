@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/api/ListenSwitch.h"
-#include "platform/linux/PulseConnection.h"
+#include "platform/linux/sound/PulseConnection.h"
 
 namespace aurivo {
 

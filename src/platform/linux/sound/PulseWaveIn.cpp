@@ -1,4 +1,4 @@
-#include "platform/linux/PulseWaveIn.h"
+#include "platform/linux/sound/PulseWaveIn.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/api/WaveIn.h"
-#include "platform/linux/PulseConnection.h"
+#include "platform/linux/sound/PulseConnection.h"
 
 namespace aurivo {
 

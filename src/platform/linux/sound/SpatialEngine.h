@@ -1,0 +1,72 @@
+// The spatial engine: virtual 7.1 and the room effects on PipeWire, inside
+// the program, for the codec the driver port names (PipeWireDriverPort).
+//
+// The engine connects to PipeWire on its own thread (pw_thread_loop).
+// While the codec's sink is present it loads PipeWire's filter-chain in
+// process: a virtual 8-channel sink, "Aurivo Virtual 7.1", whose speakers
+// the binaural plugin (aurivo_hrtf.so) places by the speaker layout and
+// whose output goes, through the chosen room (a convolver with the room's
+// impulse response), to the codec's sink (FilterGraph). Layout changes
+// reach the running sink as live control changes; a room change loads the
+// graph again with the new room.
+//
+// While virtual 7.1 or a room is on and the codec's sink is the user's
+// output (the configured default, or the elected one when no configured
+// choice names it), the virtual sink becomes the configured default; the
+// user's choice comes back when both are off, when the codec leaves and
+// when the engine ends (DefaultSinkClaim).
+//
+// The layout and the room are kept while the codec is away and applied
+// when its sink appears.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/linux/sound/FilterGraph.h"
+
+namespace aurivo {
+
+struct SpatialEngineSettings {
+  // Absolute path of aurivo_hrtf.so.
+  std::string pluginPath;
+  // Folder for the rooms' impulse-response files (made when missing);
+  // empty: "aurivo-rooms" under $XDG_RUNTIME_DIR, else under /tmp.
+  std::string roomFolder;
+};
+
+// Called from one thread (the program's main thread); the PipeWire side
+// runs on the engine's own.
+class SpatialEngine {
+ public:
+  // Connects at once; a failed connection is tried again at each Attach.
+  explicit SpatialEngine(SpatialEngineSettings settings);
+  ~SpatialEngine();
+  SpatialEngine(const SpatialEngine&) = delete;
+  SpatialEngine& operator=(const SpatialEngine&) = delete;
+
+  // The codec by its USB IDs: its sink is the one the engine serves.
+  // Connects when not connected (again when the server went away); true
+  // while connected.
+  bool Attach(std::uint16_t vendor, std::uint16_t product);
+
+  // Connected to the sound server (false once the server went away, until
+  // the next Attach connects again).
+  bool Connected() const;
+  // The filter graph, and with it the virtual sink, is loaded.
+  bool GraphLoaded() const;
+
+  // The room: 0 none, 1 to kRoomCount (RoomResponses.h). False, and
+  // nothing changes, when not connected or for another number.
+  bool SetRoomEffect(std::uint32_t effect);
+  // Virtual 7.1 on or off and the speakers' places. False, and nothing
+  // changes, when not connected.
+  bool SetSpeakerLayout(const SpeakerLayout& layout);
+
+ private:
+  class Impl;  // the PipeWire side
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace aurivo
