@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/api/Backends.h"
+#include "platform/win32/TopDownBitmap.h"
 
 namespace aurivo::gui {
 
@@ -200,13 +201,7 @@ Capture CaptureScreen(int left, int top, int width, int height) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return capture;
   HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // rows top to bottom
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
