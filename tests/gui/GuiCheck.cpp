@@ -35,14 +35,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "GuiDriver.h"
+#include "driver-support/DriverProcess.h"
+#include "driver-support/DriverText.h"
+#include "driver-support/DriverWindows.h"
 
 namespace {
 
 using namespace aurivo;
+using namespace aurivo::driver;
 using namespace aurivo::gui;
 
 constexpr DWORD kStartTimeoutMs = 20000;
@@ -122,15 +127,7 @@ std::vector<std::wstring> ShippedLanguages(const std::wstring& programFolder) {
 }
 
 // The visible About window of the process pid, or nullptr.
-HWND FindAboutWindow(DWORD pid) {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, L"TAboutForm", nullptr)) != nullptr) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == pid && IsWindowVisible(window)) return window;
-  }
-  return nullptr;
-}
+HWND FindAboutWindow(DWORD pid) { return FindProcessWindow(pid, kAboutWindowClass, nullptr, Visibility::kVisibleOnly); }
 
 // The failed checks of a run; each is printed as it is found.
 class Checks {
