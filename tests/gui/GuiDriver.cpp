@@ -24,18 +24,6 @@ constexpr UINT kTrayMessage = WM_APP + 1;
 
 std::u16string ToU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
-std::vector<std::wstring> SplitCommas(const std::wstring& text) {
-  std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(L',', start);
-    parts.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-    if (comma == std::wstring::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
-
 bool ParseInt(const std::wstring& text, int& value) {
   if (text.empty()) return false;
   wchar_t* end = nullptr;
@@ -115,6 +103,18 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
     lines.push_back(line);
   }
   return lines;
+}
+
+std::vector<std::wstring> SplitCommas(const std::wstring& text) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(L',', start);
+    parts.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  return parts;
 }
 
 SkinPlace ReadSkinPlace(const std::wstring& skinFolder, const wchar_t* section, const wchar_t* key) {

@@ -30,6 +30,9 @@ void RemoveTree(const std::wstring& path);
 // The lines of a text file (empty when it cannot be read); "\r" at line
 // ends dropped.
 std::vector<std::string> ReadLines(const std::wstring& path);
+// The comma-separated parts of a text, empty ones included.
+std::vector<std::wstring> SplitCommas(const std::wstring& text);
+
 // A picture's place from a skin file: "file,left,top,width,height[,...]".
 struct SkinPlace {
   std::wstring file;
