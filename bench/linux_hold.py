@@ -52,8 +52,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" 
 
 from PIL import Image  # noqa: E402
 
-from gui_check import (DEFAULT_SKIN, START_TIMEOUT, STEP_TIMEOUT, EXIT_TIMEOUT, BACKGROUND_PART, Mouse,  # noqa: E402
-                       Session, button_shows, fraction, page_tabs, rect_centre, wait_for, window_info)
+from driver_support import (DEFAULT_SKIN, START_TIMEOUT, STEP_TIMEOUT, EXIT_TIMEOUT, BACKGROUND_PART,  # noqa: E402
+                            Mouse, Session, button_shows, fraction, page_tabs, rect_centre, wait_for, window_info)
 
 # How long the driver waits for the next marker file.
 MARKER_TIMEOUT = 300.0

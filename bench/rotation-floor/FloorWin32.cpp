@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/Win32Handles.h"
 
 namespace {
@@ -39,12 +40,7 @@ RECT SpriteBox(const Scene& scene, int index) {
 
 // A top-down 32-bit bitmap of one premultiplied colour.
 win32::GdiObject<HBITMAP> FilledBitmap(int width, int height, DWORD colour) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  const BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   win32::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (bitmap && bits != nullptr) {

@@ -18,8 +18,8 @@ import sys
 
 import dbus
 
-from gui_check import (EXIT_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, Checks, Session, Skin, all_match, ini_value,
-                       wait_for, window_info)
+from driver_support import (EXIT_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, Checks, Session, Skin, all_match,
+                            ini_value, wait_exit, wait_for, window_info)
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
@@ -124,10 +124,7 @@ def main(program, work):
         if checks.expect(bool(close), "Close in the tray menu"):
             menu.Event(close[0][0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
                        dbus_interface=MENU_INTERFACE)
-            try:
-                code = session.process.wait(EXIT_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                code = None
+            code = wait_exit(session.process, EXIT_TIMEOUT)
             checks.expect(code == 0, "the tray menu's Close ends the program with exit code 0 (was %s)" % code)
             profile = session.settings / "LastProfile.ini"
             checks.expect(profile.exists(), "LastProfile.ini written on the way out")
@@ -137,8 +134,7 @@ def main(program, work):
         session.end()
         watcher.kill()
         watcher.wait()
-    print("tray check passed" if checks.failures == 0 else "%d tray check(s) failed" % checks.failures)
-    return 0 if checks.failures == 0 else 1
+    return checks.finish("tray check")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import sys
 
 from PIL import Image
 
-from gui_check import BACKGROUND_PART, all_match
+from driver_support import BACKGROUND_PART, all_match
 
 FORM_COLOUR = (0xF0, 0xF0, 0xF0)
 

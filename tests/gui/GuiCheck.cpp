@@ -35,14 +35,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "GuiDriver.h"
+#include "driver-support/DriverProcess.h"
+#include "driver-support/DriverText.h"
+#include "driver-support/DriverWindows.h"
 
 namespace {
 
 using namespace aurivo;
+using namespace aurivo::driver;
 using namespace aurivo::gui;
 
 constexpr DWORD kStartTimeoutMs = 20000;
@@ -87,50 +92,28 @@ std::wstring NewWorkFolder(const wchar_t* prefix) {
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The skins shipped in the program folder, in folder order.
-std::vector<std::wstring> ShippedSkins(const std::wstring& programFolder) {
-  std::vector<std::wstring> skins;
+// The sub-folders of the program folder's folder kind ("Skins",
+// "Languages") that hold a file named description, in folder order: the
+// shipped skins or languages.
+std::vector<std::wstring> Shipped(const std::wstring& programFolder, const std::wstring& kind,
+                                  const std::wstring& description) {
+  std::vector<std::wstring> names;
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((programFolder + L"Skins\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return skins;
+  HANDLE find = FindFirstFileW((programFolder + kind + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = found.cFileName;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L".." &&
-        FileExists(programFolder + L"Skins\\" + name + L"\\SkinSetting.ini")) {
-      skins.push_back(name);
+        FileExists(programFolder + kind + L"\\" + name + L"\\" + description)) {
+      names.push_back(name);
     }
   } while (FindNextFileW(find, &found));
   FindClose(find);
-  return skins;
-}
-
-// The languages shipped in the program folder, in folder order.
-std::vector<std::wstring> ShippedLanguages(const std::wstring& programFolder) {
-  std::vector<std::wstring> languages;
-  WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((programFolder + L"Languages\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return languages;
-  do {
-    const std::wstring name = found.cFileName;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L".." &&
-        FileExists(programFolder + L"Languages\\" + name + L"\\Language.ini")) {
-      languages.push_back(name);
-    }
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  return languages;
+  return names;
 }
 
 // The visible About window of the process pid, or nullptr.
-HWND FindAboutWindow(DWORD pid) {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, L"TAboutForm", nullptr)) != nullptr) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == pid && IsWindowVisible(window)) return window;
-  }
-  return nullptr;
-}
+HWND FindAboutWindow(DWORD pid) { return FindProcessWindow(pid, kAboutWindowClass, nullptr, Visibility::kVisibleOnly); }
 
 // The failed checks of a run; each is printed as it is found.
 class Checks {
@@ -300,14 +283,7 @@ std::vector<RECT> PageTabs(Session& session, const Capture& capture) {
   const std::wstring eq =
       ProfileValue(session.programFolder() + L"Languages\\English\\Language.ini", L"Main", L"LabelPageEQ");
   // text, colour, colour, font, size, left, top
-  std::vector<std::wstring> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = eq.find(L',', start);
-    fields.push_back(eq.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-    if (comma == std::wstring::npos) break;
-    start = comma + 1;
-  }
+  const std::vector<std::wstring> fields = SplitCommas(eq);
   if (fields.size() < 7) return {};
   const int left = _wtoi(fields[5].c_str());
   const int top = _wtoi(fields[6].c_str());
@@ -593,8 +569,8 @@ int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
   Checks checks;
   const std::wstring output = WithSlash(FullPath(outputFolder));
   if (!checks.Expect(MakeFolders(output), "output folder " + DisplayPath(output) + " created")) return 1;
-  const std::vector<std::wstring> skins = ShippedSkins(FolderOf(exe));
-  const std::vector<std::wstring> languages = ShippedLanguages(FolderOf(exe));
+  const std::vector<std::wstring> skins = Shipped(FolderOf(exe), L"Skins", L"SkinSetting.ini");
+  const std::vector<std::wstring> languages = Shipped(FolderOf(exe), L"Languages", L"Language.ini");
   checks.Expect(!skins.empty(), "shipped skins found");
   checks.Expect(!languages.empty(), "shipped languages found");
   struct Page {

@@ -7,35 +7,22 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
+#include "driver-support/DriverText.h"
+#include "driver-support/DriverWindows.h"
 #include "platform/api/Backends.h"
+#include "platform/win32/TopDownBitmap.h"
 
 namespace aurivo::gui {
 
 namespace {
 
-constexpr wchar_t kMainClass[] = L"TAudioMainForm";
-constexpr wchar_t kMainCaption[] = L"AurivoApp";
 // The tray icon's callback message the main window registers with the
 // shell (the window host's kTrayMessage).
 constexpr UINT kTrayMessage = WM_APP + 1;
-constexpr wchar_t kExitMessageName[] = L"WM_KestraAPP_EXIT";
 
 std::u16string ToU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
-
-std::vector<std::wstring> SplitCommas(const std::wstring& text) {
-  std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(L',', start);
-    parts.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-    if (comma == std::wstring::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
 
 bool ParseInt(const std::wstring& text, int& value) {
   if (text.empty()) return false;
@@ -59,7 +46,7 @@ bool SendMouse(POINT screen, DWORD flags) {
   input.mi.dy = Normalised(screen.y, GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
   if (SendInput(1, &input, sizeof(input)) != 1) return false;
-  return WaitFor(
+  return driver::WaitFor(
       [&] {
         POINT cursor{};
         return GetCursorPos(&cursor) && cursor.x == screen.x && cursor.y == screen.y;
@@ -68,48 +55,6 @@ bool SendMouse(POINT screen, DWORD flags) {
 }
 
 }  // namespace
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (true) {
-    if (condition()) return true;
-    if (GetTickCount64() >= end) return false;
-    Sleep(20);
-  }
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-  return result;
-}
-
-std::string DisplayPath(const std::wstring& path) {
-  if (path.size() >= 3 && (path[0] == L'Z' || path[0] == L'z') && path[1] == L':' && path[2] == L'\\') {
-    std::wstring unixPath = path.substr(2);
-    std::replace(unixPath.begin(), unixPath.end(), L'\\', L'/');
-    return Utf8(unixPath);
-  }
-  return Utf8(path);
-}
-
-std::wstring FromUserPath(const std::wstring& path) {
-  if (path.empty() || path[0] != L'/') return path;
-  std::wstring windowsPath = L"Z:" + path;
-  std::replace(windowsPath.begin(), windowsPath.end(), L'/', L'\\');
-  return windowsPath;
-}
 
 std::wstring FolderOf(const std::wstring& path) {
   const std::size_t separator = path.find_last_of(L"\\/");
@@ -160,15 +105,22 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
   return lines;
 }
 
-std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
-  wchar_t buffer[1024] = {};
-  GetPrivateProfileStringW(section, key, L"", buffer, static_cast<DWORD>(std::size(buffer)), file.c_str());
-  return buffer;
+std::vector<std::wstring> SplitCommas(const std::wstring& text) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(L',', start);
+    parts.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  return parts;
 }
 
 SkinPlace ReadSkinPlace(const std::wstring& skinFolder, const wchar_t* section, const wchar_t* key) {
   SkinPlace place;
-  const std::vector<std::wstring> parts = SplitCommas(ProfileValue(skinFolder + L"SkinSetting.ini", section, key));
+  const std::vector<std::wstring> parts =
+      SplitCommas(driver::ProfileValue(skinFolder + L"SkinSetting.ini", section, key));
   if (parts.size() < 5) return place;
   place.file = parts[0];
   place.valid = !place.file.empty() && ParseInt(parts[1], place.left) && ParseInt(parts[2], place.top) &&
@@ -200,13 +152,7 @@ Capture CaptureScreen(int left, int top, int width, int height) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return capture;
   HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // rows top to bottom
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
@@ -287,91 +233,29 @@ PictureMatch MatchPicture(const Capture& capture, const Picture& picture, int le
 
 // ---- The program ----
 
-AurivoProcess::~AurivoProcess() {
-  if (info_.hProcess != nullptr) {
-    if (Running()) Kill();
-    CloseHandle(info_.hProcess);
-  }
-  if (info_.hThread != nullptr) CloseHandle(info_.hThread);
-}
-
 bool AurivoProcess::Start(const std::wstring& exe, const std::wstring& wireLog, const std::wstring& appData,
                           const std::wstring& userProfile) {
+  driver::Launch launch;
+  launch.application = exe;
+  launch.commandLine = L"\"" + exe + L"\" --simulate --wire-log \"" + wireLog + L"\"";
+  launch.folder = FolderOf(exe);
   // This process's environment with the two folders replaced.
-  std::vector<std::wstring> variables;
-  if (wchar_t* block = GetEnvironmentStringsW()) {
-    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-      const std::wstring variable = entry;
-      const std::wstring upper = [&] {
-        std::wstring name = variable.substr(0, variable.find(L'=', 1));
-        for (wchar_t& c : name) c = static_cast<wchar_t>(towupper(c));
-        return name;
-      }();
-      if (upper == L"APPDATA" || upper == L"USERPROFILE" || upper == L"AURIVO_SIMULATE") continue;
-      variables.push_back(variable);
-    }
-    FreeEnvironmentStringsW(block);
-  }
-  variables.push_back(L"APPDATA=" + appData);
-  variables.push_back(L"USERPROFILE=" + userProfile);
-  std::sort(variables.begin(), variables.end(),
-            [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
-  std::wstring environment;
-  for (const std::wstring& variable : variables) {
-    environment += variable;
-    environment.push_back(L'\0');
-  }
-  environment.push_back(L'\0');
-
-  std::wstring commandLine = L"\"" + exe + L"\" --simulate --wire-log \"" + wireLog + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  const std::wstring folder = FolderOf(exe);
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      environment.data(), folder.c_str(), &startup, &info_)) {
-    error_ = "cannot start " + DisplayPath(exe) + " (error " + std::to_string(GetLastError()) + ")";
-    info_ = PROCESS_INFORMATION{};
+  launch.environment = driver::EnvironmentBlock({L"APPDATA", L"USERPROFILE", L"AURIVO_SIMULATE"},
+                                                {L"APPDATA=" + appData, L"USERPROFILE=" + userProfile});
+  if (!process_.Start(launch)) {
+    error_ = "cannot start " + driver::DisplayPath(exe) + " (error " + std::to_string(process_.startError()) + ")";
     return false;
   }
   return true;
 }
 
-bool AurivoProcess::Running() const {
-  return info_.hProcess != nullptr && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-}
-
-DWORD AurivoProcess::WaitExit(DWORD timeoutMs) {
-  if (info_.hProcess == nullptr) return 0;
-  if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-  DWORD code = 0;
-  GetExitCodeProcess(info_.hProcess, &code);
-  return code;
-}
-
-void AurivoProcess::Kill() {
-  if (info_.hProcess == nullptr) return;
-  TerminateProcess(info_.hProcess, 3);
-  WaitForSingleObject(info_.hProcess, 10000);
-}
-
 HWND FindMainWindow(DWORD pid) {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, kMainClass, kMainCaption)) != nullptr) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == pid) return window;
-  }
-  return nullptr;
+  return driver::FindProcessWindow(pid, driver::kMainWindowClass, driver::kMainWindowCaption);
 }
 
-HWND FindAnyMainWindow() { return FindWindowW(kMainClass, kMainCaption); }
+HWND FindAnyMainWindow() { return FindWindowW(driver::kMainWindowClass, driver::kMainWindowCaption); }
 
 void PostTrayDoubleClick(HWND window) { PostMessageW(window, kTrayMessage, 1, WM_LBUTTONDBLCLK); }
-
-void BroadcastExitMessage() {
-  const UINT message = RegisterWindowMessageW(kExitMessageName);
-  PostMessageW(HWND_BROADCAST, message, 0, 0);
-}
 
 HWND Mouse::Capture() const {
   GUITHREADINFO info{};
@@ -383,11 +267,11 @@ HWND Mouse::Capture() const {
 bool Mouse::MoveTo(POINT screen) { return SendMouse(screen, 0); }
 
 bool Mouse::Press(POINT screen) {
-  return SendMouse(screen, MOUSEEVENTF_LEFTDOWN) && WaitFor([&] { return Capture() == window_; }, 5000);
+  return SendMouse(screen, MOUSEEVENTF_LEFTDOWN) && driver::WaitFor([&] { return Capture() == window_; }, 5000);
 }
 
 bool Mouse::Release(POINT screen) {
-  return SendMouse(screen, MOUSEEVENTF_LEFTUP) && WaitFor([&] { return Capture() != window_; }, 5000);
+  return SendMouse(screen, MOUSEEVENTF_LEFTUP) && driver::WaitFor([&] { return Capture() != window_; }, 5000);
 }
 
 bool Mouse::Click(POINT screen) { return MoveTo(screen) && Press(screen) && Release(screen); }

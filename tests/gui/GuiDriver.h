@@ -11,30 +11,14 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "driver-support/DriverProcess.h"
 #include "platform/api/Pictures.h"
 
 namespace aurivo::gui {
-
-// Polls condition every 20 ms until it holds or timeoutMs passes; true
-// when it held.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
-
-// Wide and UTF-8 text.
-std::string Utf8(const std::wstring& text);
-std::wstring Widen(const std::string& text);
-
-// A path as the program's user reads it: "Z:\dir\file" is the Linux path
-// "/dir/file" (Wine shows the build machine's root as drive Z:); other
-// paths are returned unchanged.
-std::string DisplayPath(const std::wstring& path);
-// The reverse for paths given on the command line: a path starting with
-// "/" is taken as a Linux path and reached through drive Z:.
-std::wstring FromUserPath(const std::wstring& path);
 
 // The folder part of a path, with its trailing backslash.
 std::wstring FolderOf(const std::wstring& path);
@@ -46,8 +30,8 @@ void RemoveTree(const std::wstring& path);
 // The lines of a text file (empty when it cannot be read); "\r" at line
 // ends dropped.
 std::vector<std::string> ReadLines(const std::wstring& path);
-// One value of an INI file through the profile functions.
-std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key);
+// The comma-separated parts of a text, empty ones included.
+std::vector<std::wstring> SplitCommas(const std::wstring& text);
 
 // A picture's place from a skin file: "file,left,top,width,height[,...]".
 struct SkinPlace {
@@ -110,28 +94,25 @@ PictureMatch MatchPicture(const Capture& capture, const Picture& picture, int le
 
 // The program under test: Aurivo.exe on the simulated codec, with a
 // %APPDATA% and %USERPROFILE% of its own and its wire log in a file.
+// Ended by force on the way out if it is still there.
 class AurivoProcess {
  public:
-  AurivoProcess() = default;
-  ~AurivoProcess();
-  AurivoProcess(const AurivoProcess&) = delete;
-  AurivoProcess& operator=(const AurivoProcess&) = delete;
-
-  // Starts exe --simulate --wire-log wireLog with the given folders as
-  // %APPDATA% and %USERPROFILE%; false (and error set) when it cannot.
+  // Starts exe --simulate --wire-log wireLog in its own folder, with the
+  // given folders as %APPDATA% and %USERPROFILE%; false (and error set)
+  // when it cannot.
   bool Start(const std::wstring& exe, const std::wstring& wireLog, const std::wstring& appData,
              const std::wstring& userProfile);
-  DWORD pid() const { return info_.dwProcessId; }
-  bool Running() const;
+  DWORD pid() const { return process_.pid(); }
+  bool Running() const { return process_.Running(); }
   // Waits for the process to end; its exit code, or STILL_ACTIVE on
   // timeout.
-  DWORD WaitExit(DWORD timeoutMs);
+  DWORD WaitExit(DWORD timeoutMs) const { return process_.WaitExit(timeoutMs); }
   // Ends a process that did not close by itself.
-  void Kill();
+  void Kill() { process_.Kill(); }
   const std::string& error() const { return error_; }
 
  private:
-  PROCESS_INFORMATION info_{};
+  driver::Process process_;
   std::string error_;
 };
 
@@ -143,9 +124,6 @@ HWND FindAnyMainWindow();
 
 // The tray icon's double click, as the shell reports it to the window.
 void PostTrayDoubleClick(HWND window);
-// The exit message every copy listens for, broadcast to all top-level
-// windows.
-void BroadcastExitMessage();
 
 // Real mouse input at screen coordinates through SendInput, aimed at a
 // window of another process. Each step returns once it has arrived: a

@@ -22,69 +22,40 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "driver-support/DriverProcess.h"
+#include "driver-support/DriverText.h"
+#include "driver-support/DriverWindows.h"
+#include "platform/win32/Win32Handles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using aurivo::driver::BroadcastExitMessage;
+using aurivo::driver::FindProcessWindow;
+using aurivo::driver::FromUserPath;
+using aurivo::driver::kMainWindowClass;
+using aurivo::driver::Process;
+using aurivo::driver::ProfileValue;
+using aurivo::driver::Utf8;
+using aurivo::driver::WaitFor;
+using aurivo::win32::FileHandle;
+
 constexpr wchar_t kConfigFileName[] = L"AudioConfig.cfg";
-constexpr wchar_t kExitMessageName[] = L"WM_KestraAPP_EXIT";
-constexpr wchar_t kMainClass[] = L"TAudioMainForm";
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // The installer waits 10 s for a copy to close; a run of the installer
 // gets well beyond that.
 constexpr DWORD kSetupTimeLimitMs = 60000;
 constexpr DWORD kProgramTimeLimitMs = 20000;
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::wstring FromUserPath(const std::wstring& path) {
-  if (path.empty() || path[0] != L'/') return path;
-  std::wstring windows = L"Z:" + path;
-  for (wchar_t& c : windows) {
-    if (c == L'/') c = L'\\';
-  }
-  return windows;
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  while (true) {
-    if (condition()) return true;
-    if (GetTickCount64() >= end) return false;
-    Sleep(20);
-  }
-}
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
+// How long a process left running is given to go once ended by force.
+constexpr DWORD kForcedEndWaitMs = 5000;
 
 class RegKey {
  public:
@@ -209,12 +180,6 @@ Tree ReadTree(const fs::path& folder) {
   return tree;
 }
 
-std::wstring ProfileValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
-  wchar_t buffer[1024] = {};
-  GetPrivateProfileStringW(section, key, L"", buffer, 1024, file.c_str());
-  return buffer;
-}
-
 std::wstring KnownFolder(int csidl) {
   wchar_t buffer[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
@@ -228,8 +193,8 @@ std::wstring Environment(const wchar_t* name) {
 }
 
 bool MutexExists(const std::wstring& name) {
-  Handle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
-  return static_cast<bool>(mutex);
+  const FileHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+  return mutex.valid();
 }
 
 // The installation's names and places, as the program's configuration
@@ -293,84 +258,6 @@ class Report {
   bool failed_ = false;
 };
 
-// A started process; ended by force on the way out if it is still there.
-class Process {
- public:
-  // Starts commandLine (in folder, when given), optionally inside a job
-  // that also holds every process it starts.
-  bool Start(const std::wstring& commandLine, const std::wstring& folder = {}, bool inJob = false) {
-    std::wstring line = commandLine;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (inJob) job_ = std::make_unique<Handle>(CreateJobObjectW(nullptr, nullptr));
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, inJob ? CREATE_SUSPENDED : 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-      return false;
-    }
-    process_ = std::make_unique<Handle>(info.hProcess);
-    Handle thread(info.hThread);
-    if (inJob) {
-      if (!*job_ || !AssignProcessToJobObject(job_->get(), info.hProcess)) {
-        TerminateProcess(info.hProcess, 3);
-        return false;
-      }
-      ResumeThread(info.hThread);
-    }
-    pid_ = info.dwProcessId;
-    return true;
-  }
-  ~Process() {
-    if (process_ && Running()) {
-      TerminateProcess(process_->get(), 3);
-      WaitForSingleObject(process_->get(), 5000);
-    }
-  }
-  Process() = default;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  DWORD pid() const { return pid_; }
-  bool Running() const { return process_ && WaitForSingleObject(process_->get(), 0) == WAIT_TIMEOUT; }
-  // The exit code, or STILL_ACTIVE when the process did not end in time.
-  DWORD WaitExit(DWORD timeoutMs) const {
-    if (!process_ || WaitForSingleObject(process_->get(), timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process_->get(), &code);
-    return code;
-  }
-  // For a process started in a job: true once it and every process it
-  // started have ended.
-  bool WaitJobEmpty(DWORD timeoutMs) const {
-    if (!job_) return false;
-    return WaitFor(
-        [&] {
-          JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
-          return QueryInformationJobObject(job_->get(), JobObjectBasicAccountingInformation, &info, sizeof(info),
-                                           nullptr) &&
-                 info.ActiveProcesses == 0;
-        },
-        timeoutMs);
-  }
-
- private:
-  std::unique_ptr<Handle> job_;
-  std::unique_ptr<Handle> process_;
-  DWORD pid_ = 0;
-};
-
-HWND FindMainWindow(DWORD pid) {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, kMainClass, nullptr)) != nullptr) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == pid) return window;
-  }
-  return nullptr;
-}
-
-void BroadcastExitMessage() { PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kExitMessageName), 0, 0); }
-
 class InstallCheck {
  public:
   InstallCheck(std::wstring setup, std::wstring program, std::wstring dataDir, std::wstring version)
@@ -411,7 +298,7 @@ class InstallCheck {
     ExpectInstalled(false);
 
     report_.Step("the installed program starts and closes through the exit message");
-    Process program;
+    Process program(kForcedEndWaitMs);
     if (StartInstalledProgram(program)) {
       CloseThroughExitMessage(program);
       const auto profile = ReadBytes(layout_.simulatedFolder / L"LastProfile.ini");
@@ -434,7 +321,7 @@ class InstallCheck {
     const Tree userFilesBefore = ReadTree(layout_.userFolder);
     Tamper();
 
-    Process program;
+    Process program(kForcedEndWaitMs);
     if (!StartInstalledProgram(program)) return;
     report_.ExpectEqual(RunSetup(L"/S /AUTOSTART=1"), DWORD{0}, "setup exit status");
     report_.ExpectEqual(program.WaitExit(0), DWORD{0}, "the running copy ended by itself with status 0");
@@ -472,8 +359,8 @@ class InstallCheck {
   void CopyThatStays() {
     report_.Step("silent install while a copy does not close");
     Tamper();
-    Handle mutex(CreateMutexW(nullptr, FALSE, layout_.appTitle.c_str()));
-    report_.Expect(static_cast<bool>(mutex), "a stand-in copy holds the single-instance mutex");
+    const FileHandle mutex(CreateMutexW(nullptr, FALSE, layout_.appTitle.c_str()));
+    report_.Expect(mutex.valid(), "a stand-in copy holds the single-instance mutex");
     const ULONGLONG start = GetTickCount64();
     const DWORD status = RunSetup(L"/S");
     const ULONGLONG seconds = (GetTickCount64() - start) / 1000;
@@ -510,7 +397,7 @@ class InstallCheck {
   void UninstallClosesRunningCopy() {
     report_.Step("silent uninstall over a running copy");
     report_.ExpectEqual(RunSetup(L"/S"), DWORD{0}, "setup /S exit status");
-    Process program;
+    Process program(kForcedEndWaitMs);
     if (!StartInstalledProgram(program)) return;
     RunUninstaller();
     report_.ExpectEqual(program.WaitExit(0), DWORD{0}, "the running copy ended by itself with status 0");
@@ -520,8 +407,9 @@ class InstallCheck {
   }
 
   DWORD RunSetup(const std::wstring& switches) {
-    Process setup;
-    if (!report_.Expect(setup.Start(L"\"" + setup_ + L"\" " + switches), "setup starts")) return STILL_ACTIVE;
+    Process setup(kForcedEndWaitMs);
+    const bool started = setup.Start({.commandLine = L"\"" + setup_ + L"\" " + switches});
+    if (!report_.Expect(started, "setup starts")) return STILL_ACTIVE;
     return setup.WaitExit(kSetupTimeLimitMs);
   }
 
@@ -530,21 +418,22 @@ class InstallCheck {
     if (!report_.Expect(command.has_value(), "the uninstall entry has a QuietUninstallString")) return;
     // The uninstaller hands over to a copy of itself outside the folder it
     // removes; the job holds both.
-    Process uninstaller;
-    if (!report_.Expect(uninstaller.Start(*command, {}, true), "the uninstaller starts")) return;
+    Process uninstaller(kForcedEndWaitMs);
+    if (!report_.Expect(uninstaller.Start({.commandLine = *command, .inJob = true}), "the uninstaller starts")) return;
     report_.Expect(uninstaller.WaitJobEmpty(kSetupTimeLimitMs), "the uninstaller ends");
   }
 
   bool StartInstalledProgram(Process& program) {
     const std::wstring exe = layout_.Installed(layout_.appFile);
-    if (!report_.Expect(program.Start(L"\"" + exe + L"\" --simulate", layout_.installPath.wstring()),
-                        "the installed program starts")) {
+    if (!report_.Expect(
+            program.Start({.commandLine = L"\"" + exe + L"\" --simulate", .folder = layout_.installPath.wstring()}),
+            "the installed program starts")) {
       return false;
     }
-    return report_.Expect(
-        WaitFor([&] { return MutexExists(layout_.appTitle) && FindMainWindow(program.pid()) != nullptr; },
-                kProgramTimeLimitMs),
-        "it runs: main window and single-instance mutex");
+    const auto running = [&] {
+      return MutexExists(layout_.appTitle) && FindProcessWindow(program.pid(), kMainWindowClass) != nullptr;
+    };
+    return report_.Expect(WaitFor(running, kProgramTimeLimitMs), "it runs: main window and single-instance mutex");
   }
 
   void CloseThroughExitMessage(const Process& program) {

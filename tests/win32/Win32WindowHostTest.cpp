@@ -16,6 +16,7 @@
 #include <cderr.h>
 
 #include "base/WideText.h"
+#include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/WideApi.h"
 #include "ui/MainFormLayout.h"
 
@@ -37,13 +38,7 @@ std::u16string Unique(std::u16string_view base) {
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = win32::TopDownBitmapInfo(width, height);
     void* bits = nullptr;
     bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     bits_ = static_cast<const std::uint8_t*>(bits);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/WideApi.h"
 
 namespace aurivo {
@@ -71,22 +72,6 @@ HFONT FontCache::Get(const FontSpec& wanted) {
 
 // ---- Drawing ----
 
-namespace {
-
-// A 32-bit bitmap of width x height, rows top to bottom.
-BITMAPINFO TopDownBitmapInfo(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-}  // namespace
-
 FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const Picture>& picture) {
   auto found = pictures_.find(picture.get());
   if (found != pictures_.end() && found->second.source.lock() == picture) return &found->second;
@@ -95,7 +80,7 @@ FormRenderer::CachedPicture* FormRenderer::Prepare(const std::shared_ptr<const P
   const std::size_t pixels = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
   if (source.width <= 0 || source.height <= 0 || source.rgba.size() < pixels * 4) return nullptr;
 
-  const BITMAPINFO info = TopDownBitmapInfo(source.width, source.height);
+  const BITMAPINFO info = win32::TopDownBitmapInfo(source.width, source.height);
   void* bits = nullptr;
   win32::GdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || bits == nullptr) return nullptr;
@@ -127,7 +112,7 @@ HBITMAP FormRenderer::Keyed(CachedPicture& cached, const Picture& source) {
   // The same picture with the bottom-left pixel's colour see-through, made
   // the first time a transparent control draws it: most opaque pictures
   // are never drawn transparent, and each copy is as large as the picture.
-  const BITMAPINFO info = TopDownBitmapInfo(source.width, source.height);
+  const BITMAPINFO info = win32::TopDownBitmapInfo(source.width, source.height);
   void* keyedBits = nullptr;
   win32::GdiObject<HBITMAP> keyed(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &keyedBits, nullptr, 0));
   if (!keyed || keyedBits == nullptr) return nullptr;
