@@ -19,10 +19,7 @@ namespace aurivo {
 struct ProgramParts {
   ProgramParts(const SystemServices& systemServices, const DeviceServices& deviceServices,
                SettingsPlace place = SettingsPlace::kUser, std::function<void()> afterEachEvent = {})
-      : system(systemServices),
-        devices(deviceServices),
-        settingsPlace(place),
-        afterEvent(std::move(afterEachEvent)) {}
+      : system(systemServices), devices(deviceServices), settingsPlace(place), afterEvent(std::move(afterEachEvent)) {}
 
   SystemServices system;
   DeviceServices devices;
@@ -61,8 +58,7 @@ class Program {
   // The main window's events, each followed by the after-event call.
   class Events final : public WindowEvents {
    public:
-    Events(TAudioMainForm& form, std::function<void()> afterEvent)
-        : form_(form), afterEvent_(std::move(afterEvent)) {}
+    Events(TAudioMainForm& form, std::function<void()> afterEvent) : form_(form), afterEvent_(std::move(afterEvent)) {}
 
     Form& form() override { return form_.form(); }
     void MouseDown(Control* control, MouseButton button) override;
