@@ -63,33 +63,6 @@ std::u16string LowerHex(unsigned value) {
 
 }  // namespace
 
-// The conversions below compute in 64 bits: a skin's geometry is held to
-// 16-bit ranges when it is read, but a place or length from anywhere
-// else must not overflow them either. A knob's place is a coordinate.
-
-std::uint16_t SliderToBandCode(int top, int trackTop, int trackLength) {
-  if (trackLength == 0) return kDefaultBandCode;
-  const std::int64_t p = ((std::int64_t{top} - trackTop) * 2048) / trackLength;
-  const auto b = static_cast<std::uint16_t>(2048 - p);
-  if (b <= 1024) return b;
-  return static_cast<std::uint16_t>(3 * b - 2049);
-}
-
-int BandCodeToSlider(std::uint16_t code, int trackTop, int trackLength) {
-  const std::int64_t d = code <= 1024 ? code : (code - 1023) / 3 + 1024;
-  const std::int64_t offset = trackLength - (d * trackLength) / 2048;
-  return ClampCoordinate(trackTop + offset);
-}
-
-std::uint8_t SliderTo3DValue(int top, int trackLength) {
-  if (trackLength == 0) return 15;
-  return static_cast<std::uint8_t>(15 - ((std::int64_t{top} - k3DTrackTop) * 15) / trackLength);
-}
-
-int D3ValueToSlider(int value, int trackLength) {
-  return ClampCoordinate(trackLength - (std::int64_t{value} * trackLength) / 15 + k3DTrackTop);
-}
-
 std::uint32_t WriteEqBlock(HidDevice& device, const EqPresetRecord& record) {
   for (int band = 0; band < 4; ++band) {
     const std::uint16_t code = record.Bands[band];

@@ -11,6 +11,7 @@
 #include "device/DeviceDiscovery.h"
 #include "device/DriverChannel.h"
 #include "platform/api/HidBus.h"
+#include "skin/EqSliders.h"
 #include "skin/SkinnedWindow.h"
 #include "sound/SoundSettings.h"
 
@@ -23,9 +24,6 @@ inline constexpr std::uint16_t kEqControl = 0x129;
 inline constexpr std::uint16_t kD3Control = 0x18A;
 inline constexpr std::uint16_t kD3Left = 0x18B;
 inline constexpr std::uint16_t kD3Right = 0x18C;
-
-// Fixed top of the 3D sliders' track.
-inline constexpr int k3DTrackTop = 105;
 
 enum CommandResult : std::uint32_t {
   kCommandDone = 0,
@@ -44,13 +42,6 @@ struct SoundContext {
   SoundSettings& settings;
   SkinnedWindow& window;
 };
-
-// Slider positions and codes, in 32-bit integer arithmetic. A track of
-// length 0 (a broken skin) counts as the middle, never a division by zero.
-std::uint16_t SliderToBandCode(int top, int trackTop, int trackLength);
-int BandCodeToSlider(std::uint16_t code, int trackTop, int trackLength);
-std::uint8_t SliderTo3DValue(int top, int trackLength);
-int D3ValueToSlider(int value, int trackLength);
 
 // Register blocks, inside a command's open handle.
 std::uint32_t WriteEqBlock(HidDevice& device, const EqPresetRecord& record);

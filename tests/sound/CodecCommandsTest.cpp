@@ -17,37 +17,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-TEST(SliderMapping, BandCodes) {
-  struct Case {
-    int top;
-    int trackTop;
-    int trackLength;
-    std::uint16_t code;
-  };
-  for (const Case& c :
-       {Case{100, 100, 120, 4095}, Case{160, 100, 120, 1024}, Case{220, 100, 120, 0}, Case{1123, 100, 2048, 1026},
-        Case{1124, 100, 2048, 1024}, Case{130, 100, 120, 2559}, Case{50, 50, 0, 1024}}) {
-    EXPECT_EQ(SliderToBandCode(c.top, c.trackTop, c.trackLength), c.code) << c.top << "/" << c.trackLength;
-  }
-  struct Back {
-    std::uint16_t code;
-    int top;
-  };
-  for (const Back& b : {Back{4095, 100}, Back{1024, 160}, Back{0, 220}, Back{2559, 130}, Back{1026, 160}}) {
-    EXPECT_EQ(BandCodeToSlider(b.code, 100, 120), b.top) << b.code;
-  }
-}
-
-TEST(SliderMapping, ThreeDValues) {
-  EXPECT_EQ(SliderTo3DValue(105, 120), 15);
-  EXPECT_EQ(SliderTo3DValue(165, 120), 8);
-  EXPECT_EQ(SliderTo3DValue(225, 120), 0);
-  EXPECT_EQ(SliderTo3DValue(225, 100), 253);  // 15 - 18, kept in 8 bits
-  EXPECT_EQ(D3ValueToSlider(15, 120), 105);
-  EXPECT_EQ(D3ValueToSlider(3, 120), 201);
-  EXPECT_EQ(D3ValueToSlider(0, 120), 225);
-}
-
 class Commands : public test::SoundFixture {
  protected:
   Commands() {
