@@ -364,13 +364,16 @@ void TAudioMainForm::PointerMove() {
       control.Top = BandKnobOnTrack(top, geometry);
       BandSequence(control.Tag);
       return;
-    case kDrag3D:
+    case kDrag3D: {
       control.Top = ThreeDKnobOnTrack(top);
       Couple3DSliders(control.Tag, control.Top);
-      Apply3DLeft(sound);
-      Apply3DRight(sound);
+      // Both sides go out as their knobs now stand, left first.
+      const ThreeDSliderValues values = Read3DSliders(window_);
+      Apply3DLeft(sound, values.leftAlpha, values.leftBeta);
+      Apply3DRight(sound, values.rightAlpha, values.rightBeta);
       Show3DValueLabels(window_);
       return;
+    }
     case kDragMic: {
       MicContext mic = Mic();
       OnMicSliderMoved(mic, top);
@@ -386,12 +389,14 @@ void TAudioMainForm::PointerRelease() {
   drag_.DragControl = nullptr;
 }
 
-// A band slider moved to its place: the band is written from it, stored in
-// the current preset, and all five sliders are placed again from the
-// stored codes, so the slider ends on the place of the code it produced.
+// A band slider moved to its place: the band is written with the code the
+// place stands for, stored in the current preset, and all five sliders are
+// placed again from the stored codes, so the slider ends on the place of
+// the code it produced.
 void TAudioMainForm::BandSequence(int sliderTag) {
   SoundContext sound = Sound();
-  ApplyEqBand(sound, sliderTag);
+  const int band = sliderTag - kFirstBandTag;
+  ApplyEqBand(sound, band, BandCodeOfSlider(window_, band));
   StorePresetSlot(sound, settings_.CurrentPreset - 1);
   ShowError(ShowPreset(sound, settings_.CurrentPreset - 1));
 }
