@@ -16,6 +16,7 @@
 #include "platform/api/Backends.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/sim/SimCodec.h"
+#include "skin/EqSliders.h"
 #include "skin/SkinnedWindow.h"
 #include "sound/CodecCommands.h"
 #include "sound/MicPage.h"
@@ -115,15 +116,16 @@ struct World {
   SoundContext context{*bus, driver, device, settings, window};
 };
 
-// One mouse move over the 12000 Hz slider: the band command with its inner
-// equaliser switch, the preset slot stored and all five sliders placed.
+// One mouse move over the 12000 Hz slider: its code read from its place,
+// the band command with its inner equaliser switch, the preset slot stored
+// and all five sliders placed.
 void BM_EqBandDragStep(benchmark::State& state) {
   World world;
   Control& slider = world.window[MainControl::EQ12000HzSliderImage];
   int step = 0;
   for (auto _ : state) {
     slider.Top = 147 + (step++ % 120);
-    benchmark::DoNotOptimize(ApplyEqBand(world.context, 33));
+    benchmark::DoNotOptimize(ApplyEqBand(world.context, 4, BandCodeOfSlider(world.window, 4)));
     StorePresetSlot(world.context, 0);
     benchmark::DoNotOptimize(ShowPreset(world.context, 0).ok());
     world.codec.ClearWireLog();

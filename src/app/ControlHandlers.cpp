@@ -8,6 +8,7 @@
 
 #include "app/AudioMainForm.h"
 #include "skin/Captions.h"
+#include "skin/EqSliders.h"
 #include "skin/PictureButtons.h"
 #include "sound/MicPage.h"
 #include "sound/Profiles.h"
@@ -92,14 +93,7 @@ PressTarget TargetOf(SkinnedWindow& window, const Control& control) {
   return PressTarget::kFree;
 }
 
-// A knob place held to the band sliders' track, computed in 64 bits.
-int OnEqTrack(std::int64_t top, const SkinGeometry& geometry) {
-  const std::int64_t bottom = std::int64_t{geometry.EqTrackTop} + std::max(0, geometry.EqTrackLength);
-  return ClampCoordinate(std::clamp<std::int64_t>(top, geometry.EqTrackTop, bottom));
-}
-
-// The 3D sliders' fixed track.
-constexpr int k3DTrackBottom = 225;
+// Inv coupling puts the partner knob at the mirror place on the 3D track.
 constexpr int k3DMirror = k3DTrackTop + k3DTrackBottom;
 
 }  // namespace
@@ -339,7 +333,7 @@ void TAudioMainForm::PointerPress() {
     case PressTarget::kBandKnob: startDrag(kDragEqBand); return;
     case PressTarget::kBandTrack: {
       if (partner == nullptr) return;
-      partner->Top = OnEqTrack(std::int64_t{client.y} - partner->Height / 2, geometry);
+      partner->Top = BandKnobOnTrack(std::int64_t{client.y} - partner->Height / 2, geometry);
       BandSequence(partner->Tag);
       return;
     }
@@ -367,16 +361,19 @@ void TAudioMainForm::PointerMove() {
   SoundContext sound = Sound();
   switch (drag_.DragKind) {
     case kDragEqBand:
-      control.Top = OnEqTrack(top, geometry);
+      control.Top = BandKnobOnTrack(top, geometry);
       BandSequence(control.Tag);
       return;
-    case kDrag3D:
-      control.Top = std::clamp(top, k3DTrackTop, k3DTrackBottom);
+    case kDrag3D: {
+      control.Top = ThreeDKnobOnTrack(top);
       Couple3DSliders(control.Tag, control.Top);
-      Apply3DLeft(sound);
-      Apply3DRight(sound);
+      // Both sides go out as their knobs now stand, left first.
+      const ThreeDSliderValues values = Read3DSliders(window_);
+      Apply3DLeft(sound, values.leftAlpha, values.leftBeta);
+      Apply3DRight(sound, values.rightAlpha, values.rightBeta);
       Show3DValueLabels(window_);
       return;
+    }
     case kDragMic: {
       MicContext mic = Mic();
       OnMicSliderMoved(mic, top);
@@ -392,12 +389,14 @@ void TAudioMainForm::PointerRelease() {
   drag_.DragControl = nullptr;
 }
 
-// A band slider moved to its place: the band is written from it, stored in
-// the current preset, and all five sliders are placed again from the
-// stored codes, so the slider ends on the place of the code it produced.
+// A band slider moved to its place: the band is written with the code the
+// place stands for, stored in the current preset, and all five sliders are
+// placed again from the stored codes, so the slider ends on the place of
+// the code it produced.
 void TAudioMainForm::BandSequence(int sliderTag) {
   SoundContext sound = Sound();
-  ApplyEqBand(sound, sliderTag);
+  const int band = sliderTag - kFirstBandTag;
+  ApplyEqBand(sound, band, BandCodeOfSlider(window_, band));
   StorePresetSlot(sound, settings_.CurrentPreset - 1);
   ShowError(ShowPreset(sound, settings_.CurrentPreset - 1));
 }

@@ -1,11 +1,9 @@
 #include "skin/PictureButtons.h"
 
 #include <array>
-#include <cstdint>
 #include <span>
 #include <string>
 
-#include "base/WideText.h"
 #include "skin/SkinApplication.h"
 
 namespace aurivo {
@@ -79,14 +77,6 @@ Outcome ShowRadioGroup(SkinnedWindow& window, const RadioGroup& group, int selec
   return {};
 }
 
-// The value a 3D slider's place stands for: 15 at the top of its track
-// (Top 105), falling by 15 over the skin's track length. A skin without a
-// track length gives the top value rather than a division by zero.
-int ThreeDValueAt(int top, int trackLength) {
-  if (trackLength == 0) return 15;
-  return static_cast<int>(15 - (static_cast<std::int64_t>(top) - 105) * 15 / trackLength);
-}
-
 }  // namespace
 
 Outcome ApplyPictureEntry(SkinnedWindow& window, const SkinPictureEntry& entry, Control& image) {
@@ -149,17 +139,6 @@ Outcome ShowEffectButtons(SkinnedWindow& window, int effect) {
     return ApplyPictureEntry(window, entry, window[MainControl::EffectPicImage]);
   }
   return {};
-}
-
-void Show3DValueLabels(SkinnedWindow& window) {
-  // Each 3D slider and its value label share the Tag.
-  for (int tag = kLeftBetaTag; tag <= kRightAlphaTag; ++tag) {
-    Control* slider = FindImageByTag(window.form, tag);
-    Control* label = FindLabelByTag(window.form, tag);
-    if (slider == nullptr || label == nullptr) continue;
-    const int value = ThreeDValueAt(slider->Top, window.skin.geometry.EqTrackLength3D);
-    SetLabelCaption(*label, WidenAscii(std::to_string(value)), window.host);
-  }
 }
 
 }  // namespace aurivo

@@ -1,7 +1,7 @@
 // The primitives every part of the window uses to put skin pictures on
 // picture controls and to draw buttons in the state of a setting: one
-// entry on one picture, a two-state button, the preset and effect radio
-// groups, and the 3D value labels.
+// entry on one picture, a two-state button, and the preset and effect
+// radio groups.
 #pragma once
 
 #include "skin/SkinnedWindow.h"
@@ -29,8 +29,5 @@ Outcome ShowPresetButtons(SkinnedWindow& window, int preset);
 // Draws effect n (1..5) selected and the others not, and puts its
 // illustration on the effect picture.
 Outcome ShowEffectButtons(SkinnedWindow& window, int effect);
-
-// Writes the 3D value of each 3D slider's place into its value label.
-void Show3DValueLabels(SkinnedWindow& window);
 
 }  // namespace aurivo

@@ -1,13 +1,9 @@
 #include "sound/CodecCommands.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "base/WideText.h"
 #include "device/HidChannel.h"
 #include "skin/PictureButtons.h"
-#include "ui/Form.h"
-#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -48,47 +44,9 @@ std::uint32_t RunCommand(HidBus& hid, const ActiveDevice& activeDevice, Steps st
   return Idle(*device);
 }
 
-const SkinGeometry& Geometry(const SoundContext& context) { return context.window.skin.geometry; }
-
-int SliderTop(SoundContext& context, int tag) {
-  const Control* slider = FindImageByTag(context.window.form, tag);
-  return slider != nullptr ? slider->Top : 0;
-}
-
-std::u16string LowerHex(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", value);
-  return WidenAscii(text);
-}
-
 }  // namespace
 
-// The conversions below compute in 64 bits: a skin's geometry is held to
-// 16-bit ranges when it is read, but a place or length from anywhere
-// else must not overflow them either. A knob's place is a coordinate.
-
-std::uint16_t SliderToBandCode(int top, int trackTop, int trackLength) {
-  if (trackLength == 0) return kDefaultBandCode;
-  const std::int64_t p = ((std::int64_t{top} - trackTop) * 2048) / trackLength;
-  const auto b = static_cast<std::uint16_t>(2048 - p);
-  if (b <= 1024) return b;
-  return static_cast<std::uint16_t>(3 * b - 2049);
-}
-
-int BandCodeToSlider(std::uint16_t code, int trackTop, int trackLength) {
-  const std::int64_t d = code <= 1024 ? code : (code - 1023) / 3 + 1024;
-  const std::int64_t offset = trackLength - (d * trackLength) / 2048;
-  return ClampCoordinate(trackTop + offset);
-}
-
-std::uint8_t SliderTo3DValue(int top, int trackLength) {
-  if (trackLength == 0) return 15;
-  return static_cast<std::uint8_t>(15 - ((std::int64_t{top} - k3DTrackTop) * 15) / trackLength);
-}
-
-int D3ValueToSlider(int value, int trackLength) {
-  return ClampCoordinate(trackLength - (std::int64_t{value} * trackLength) / 15 + k3DTrackTop);
-}
+static_assert(kBandCount == kBandSliderCount, "one knob per equaliser band");
 
 std::uint32_t WriteEqBlock(HidDevice& device, const EqPresetRecord& record) {
   for (int band = 0; band < 4; ++band) {
@@ -163,13 +121,9 @@ std::uint32_t Apply3DEnable(SoundContext& context, std::uint32_t on) {
   });
 }
 
-std::uint32_t ApplyEqBand(SoundContext& context, int sliderTag) {
-  const int band = sliderTag - kFirstBandTag;
+std::uint32_t ApplyEqBand(SoundContext& context, int band, std::uint16_t code) {
   if (band < 0 || band >= kBandCount) return kCommandDone;
-  const SkinGeometry& geometry = Geometry(context);
-  const std::uint16_t code =
-      SliderToBandCode(SliderTop(context, sliderTag), geometry.EqTrackTop, geometry.EqTrackLength);
-  context.settings.EqRecord.Bands[band] = code;
+  context.settings.EqRecord.Bands[static_cast<std::size_t>(band)] = code;
   ApplyEqEnable(context, context.settings.EqEnabled);
   return RunCommand(context.hid, context.device, [&](HidDevice& device) -> std::uint32_t {
     if (!Synchronised(context)) return kCommandDone;
@@ -199,16 +153,7 @@ void StorePresetSlot(SoundContext& context, int slot) {
 Outcome ShowPreset(SoundContext& context, int slot) {
   if (slot < 0 || slot > 3) return {};
   context.settings.EqRecord = UnpackPresetSlot(context.settings.ConfigImage, slot);
-  const SkinGeometry& geometry = Geometry(context);
-  for (int band = 0; band < kBandCount; ++band) {
-    const std::uint16_t code = context.settings.EqRecord.Bands[band];
-    if (Control* slider = FindImageByTag(context.window.form, kFirstBandTag + band)) {
-      slider->Top = BandCodeToSlider(code, geometry.EqTrackTop, geometry.EqTrackLength);
-    }
-    if (Control* label = FindLabelByTag(context.window.form, kFirstBandTag + band)) {
-      SetLabelCaption(*label, LowerHex(code), context.window.host);
-    }
-  }
+  ShowBandSliders(context.window, context.settings.EqRecord.Bands);
   // Redraw EQ-EN in its present state: the button flips the copy it gets.
   int shown = context.settings.EqEnabled != 0 ? 0 : 1;
   return ToggleImageButton(context.window, kEqEnableTag, shown);
@@ -222,10 +167,12 @@ Outcome ResetEq(SoundContext& context) {
   if (Outcome shown = ShowPreset(context, slot); !shown.ok()) return shown;
   std::unique_ptr<HidDevice> device = OpenCodec(context.hid, context.device);
   if (!device) return {};
-  // The sequence stops at its first failure.
+  // The sequence stops at its first failure. Each band goes out as the
+  // code of the place its knob was just given, which a knob's whole-pixel
+  // place may round away from the flat code.
   if (Synchronised(context)) {
-    for (int tag = kFirstBandTag; tag < kFirstBandTag + kBandCount; ++tag) {
-      if (ApplyEqBand(context, tag) != kCommandDone) return {};
+    for (int band = 0; band < kBandCount; ++band) {
+      if (ApplyEqBand(context, band, BandCodeOfSlider(context.window, band)) != kCommandDone) return {};
     }
     if (WriteEqBlock(*device, settings.EqRecord) != kCommandDone) return {};
   }
@@ -237,19 +184,6 @@ std::uint32_t ApplyFbm(SoundContext& context, std::uint32_t on) {
   context.settings.D3Params.Fbm = on;
   return RunCommand(context.hid, context.device, [&](HidDevice& device) { return SetBit(device, kD3Control, 0, on); });
 }
-
-namespace {
-
-// Reads the two sliders of one side, then writes the FBM bit and both
-// pairs, left first.
-std::uint32_t Apply3DSide(SoundContext& context, int betaTag, int alphaTag, std::uint8_t& beta, std::uint8_t& alpha) {
-  const int trackLength = Geometry(context).EqTrackLength;
-  beta = SliderTo3DValue(SliderTop(context, betaTag), trackLength);
-  alpha = SliderTo3DValue(SliderTop(context, alphaTag), trackLength);
-  return Send3DParams(context);
-}
-
-}  // namespace
 
 std::uint32_t Send3DParams(SoundContext& context) {
   const D3ParamRecord& params = context.settings.D3Params;
@@ -264,27 +198,24 @@ std::uint32_t Send3DParams(SoundContext& context) {
   });
 }
 
-std::uint32_t Apply3DLeft(SoundContext& context) {
-  D3ParamRecord& params = context.settings.D3Params;
-  return Apply3DSide(context, kLeftBetaTag, kLeftAlphaTag, params.LeftBeta, params.LeftAlpha);
+std::uint32_t Apply3DLeft(SoundContext& context, std::uint8_t alpha, std::uint8_t beta) {
+  context.settings.D3Params.LeftAlpha = alpha;
+  context.settings.D3Params.LeftBeta = beta;
+  return Send3DParams(context);
 }
 
-std::uint32_t Apply3DRight(SoundContext& context) {
-  D3ParamRecord& params = context.settings.D3Params;
-  return Apply3DSide(context, kRightBetaTag, kRightAlphaTag, params.RightBeta, params.RightAlpha);
+std::uint32_t Apply3DRight(SoundContext& context, std::uint8_t alpha, std::uint8_t beta) {
+  context.settings.D3Params.RightAlpha = alpha;
+  context.settings.D3Params.RightBeta = beta;
+  return Send3DParams(context);
 }
 
 void Show3DParams(SoundContext& context) {
   const D3ParamRecord& params = context.settings.D3Params;
-  const int trackLength = Geometry(context).EqTrackLength;
-  const std::pair<int, int> sliders[] = {{kLeftBetaTag, params.LeftBeta},
-                                         {kLeftAlphaTag, params.LeftAlpha},
-                                         {kRightBetaTag, params.RightBeta},
-                                         {kRightAlphaTag, params.RightAlpha}};
-  for (const auto& [tag, value] : sliders) {
-    if (Control* slider = FindImageByTag(context.window.form, tag)) slider->Top = D3ValueToSlider(value, trackLength);
-  }
-  Show3DValueLabels(context.window);
+  Show3DSliders(context.window, {.leftAlpha = params.LeftAlpha,
+                                 .leftBeta = params.LeftBeta,
+                                 .rightAlpha = params.RightAlpha,
+                                 .rightBeta = params.RightBeta});
 }
 
 Outcome Reset3D(SoundContext& context) {

@@ -17,37 +17,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-TEST(SliderMapping, BandCodes) {
-  struct Case {
-    int top;
-    int trackTop;
-    int trackLength;
-    std::uint16_t code;
-  };
-  for (const Case& c :
-       {Case{100, 100, 120, 4095}, Case{160, 100, 120, 1024}, Case{220, 100, 120, 0}, Case{1123, 100, 2048, 1026},
-        Case{1124, 100, 2048, 1024}, Case{130, 100, 120, 2559}, Case{50, 50, 0, 1024}}) {
-    EXPECT_EQ(SliderToBandCode(c.top, c.trackTop, c.trackLength), c.code) << c.top << "/" << c.trackLength;
-  }
-  struct Back {
-    std::uint16_t code;
-    int top;
-  };
-  for (const Back& b : {Back{4095, 100}, Back{1024, 160}, Back{0, 220}, Back{2559, 130}, Back{1026, 160}}) {
-    EXPECT_EQ(BandCodeToSlider(b.code, 100, 120), b.top) << b.code;
-  }
-}
-
-TEST(SliderMapping, ThreeDValues) {
-  EXPECT_EQ(SliderTo3DValue(105, 120), 15);
-  EXPECT_EQ(SliderTo3DValue(165, 120), 8);
-  EXPECT_EQ(SliderTo3DValue(225, 120), 0);
-  EXPECT_EQ(SliderTo3DValue(225, 100), 253);  // 15 - 18, kept in 8 bits
-  EXPECT_EQ(D3ValueToSlider(15, 120), 105);
-  EXPECT_EQ(D3ValueToSlider(3, 120), 201);
-  EXPECT_EQ(D3ValueToSlider(0, 120), 225);
-}
-
 class Commands : public test::SoundFixture {
  protected:
   Commands() {
@@ -82,8 +51,9 @@ TEST_F(Commands, AFailedReadEndsTheCommandWithoutIdle) {
 
 TEST_F(Commands, BandFiveMergesItsHighNibbleIntoEqControl) {
   settings_.EqEnabled = 1;
-  Image(33).Top = 100;  // the track's top: code 4095
-  EXPECT_EQ(ApplyEqBand(context_, 33), 0u);
+  const int knob = Image(33).Top;
+  EXPECT_EQ(ApplyEqBand(context_, 4, 4095), 0u);
+  EXPECT_EQ(Image(33).Top, knob) << "the command leaves the knob where it is";
   EXPECT_EQ(settings_.EqRecord.Bands[4], 4095);
   EXPECT_EQ(codec_.Register(0x128), 0xFF);
   EXPECT_EQ(codec_.Register(kEqControl), 0x6F);  // bypass off from ApplyEqEnable, flags kept, nibble F
@@ -97,11 +67,20 @@ TEST_F(Commands, BandFiveMergesItsHighNibbleIntoEqControl) {
                  "hid close"}));
 
   // Bands 1 to 4 write their high byte whole, bits 4 to 7 zero.
-  Image(29).Top = 220;  // bottom: code 0
+  codec_.SetRegister(0x121, 0xF7);
   codec_.ClearWireLog();
-  EXPECT_EQ(ApplyEqBand(context_, 29), 0u);
-  EXPECT_EQ(codec_.Register(0x120), 0x00);
-  EXPECT_EQ(codec_.Register(0x121), 0x00);
+  EXPECT_EQ(ApplyEqBand(context_, 0, 0x3AB), 0u);
+  EXPECT_EQ(settings_.EqRecord.Bands[0], 0x3AB);
+  EXPECT_EQ(codec_.Register(0x120), 0xAB);
+  EXPECT_EQ(codec_.Register(0x121), 0x03);
+
+  // A band that does not exist changes nothing and sends nothing.
+  const EqPresetRecord before = settings_.EqRecord;
+  codec_.ClearWireLog();
+  for (int band : {-1, 5, 29}) EXPECT_EQ(ApplyEqBand(context_, band, 0), 0u) << band;
+  EXPECT_EQ(settings_.EqRecord.Bands, before.Bands);
+  EXPECT_EQ(settings_.EqRecord.Bypass, before.Bypass);
+  EXPECT_TRUE(codec_.wireLog().empty());
 }
 
 TEST_F(Commands, ProcessingAnd3DSwitches) {
@@ -136,19 +115,30 @@ TEST_F(Commands, FbmIsWrittenEvenWhenNotSynchronisedAndThreeDSidesAreNot) {
   EXPECT_EQ(ApplyFbm(context_, 0), 0u);
   EXPECT_EQ(codec_.Register(kD3Control), 0x04);
   codec_.ClearWireLog();
-  Image(34).Top = 105;
-  Image(35).Top = 225;
-  EXPECT_EQ(Apply3DLeft(context_), 0u);
+  EXPECT_EQ(Apply3DLeft(context_, 0, 15), 0u);
   EXPECT_EQ(settings_.D3Params.LeftBeta, 15);
   EXPECT_EQ(settings_.D3Params.LeftAlpha, 0);
   EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid out 00 00 00 00 00", "hid close"}));
 }
 
+TEST_F(Commands, AThreeDSideSendsTheFbmBitAndBothPairs) {
+  settings_.D3Params = {1, 2, 3, 4, 5};
+  codec_.SetRegister(kD3Control, 0x44);
+  codec_.ClearWireLog();
+  EXPECT_EQ(Apply3DRight(context_, 9, 7), 0u);
+  EXPECT_EQ(settings_.D3Params.RightAlpha, 9);
+  EXPECT_EQ(settings_.D3Params.RightBeta, 7);
+  EXPECT_EQ(settings_.D3Params.LeftAlpha, 2) << "the other side keeps its values";
+  // The FBM bit's read-modify-write, then left before right, then idle.
+  EXPECT_EQ(codec_.wireLog(),
+            (Log{"hid open", "hid out 00 60 8a 01 10", "hid in 00 00 44 00 00", "hid out 00 60 8a 01 10",
+                 "hid out 00 60 45 01 20", "hid out 00 60 8b 01 10", "hid out 00 60 23 01 20", "hid out 00 60 8c 01 10",
+                 "hid out 00 60 97 01 20", "hid out 00 00 00 00 00", "hid close"}));
+}
+
 TEST_F(Commands, AThreeDValueOutOfRangeStopsBothPairs) {
-  fixture_.window.skin.geometry.EqTrackLength = 100;
-  Image(34).Top = 225;  // 15 - 18: out of range
-  Image(35).Top = 105;
-  EXPECT_EQ(Apply3DLeft(context_), kCommandValueOutOfRange);
+  EXPECT_EQ(Apply3DLeft(context_, 15, 253), kCommandValueOutOfRange);
+  EXPECT_EQ(settings_.D3Params.LeftBeta, 253) << "the setting is never rolled back";
   EXPECT_EQ(codec_.Register(kD3Left), 0xA3);
   EXPECT_EQ(codec_.Register(kD3Right), 0xA3);
   for (const std::string& line : codec_.wireLog()) {

@@ -1,4 +1,4 @@
-// Two-state buttons, the radio groups and the 3D value labels.
+// Two-state buttons and the radio groups.
 #include <gtest/gtest.h>
 
 #include "skin/PictureButtons.h"
@@ -121,29 +121,6 @@ TEST_F(PictureButtons, EffectGroupGoesByTag) {
   ASSERT_TRUE(ShowEffectButtons(*window(), 0).ok());
   EXPECT_EQ(ColorOf((*this)[MainControl::EffectPicImage]), 0x000700u);
   EXPECT_EQ((*this)[MainControl::EffectLivingroomLabel].Font.color, 0x0A0A0A);
-}
-
-TEST_F(PictureButtons, ThreeDValueLabels) {
-  struct Case {
-    int trackLength;
-    std::array<int, 4> tops;  // left beta, left alpha, right beta, right alpha (Tags 34..37)
-    std::array<const char16_t*, 4> shown;
-  };
-  const Case cases[] = {
-      {120, {105, 225, 165, 10}, {u"15", u"0", u"8", u"26"}},
-      {60, {105, 165, 135, 225}, {u"15", u"0", u"8", u"-15"}},
-      // A skin without a track length shows the top value.
-      {0, {105, 225, 165, 10}, {u"15", u"15", u"15", u"15"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.trackLength);
-    window()->skin.geometry.EqTrackLength3D = c.trackLength;
-    for (int i = 0; i < 4; ++i) FindImageByTag(window()->form, 34 + i)->Top = c.tops[static_cast<std::size_t>(i)];
-    Show3DValueLabels(*window());
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(FindLabelByTag(window()->form, 34 + i)->Caption, c.shown[static_cast<std::size_t>(i)]) << i;
-    }
-  }
 }
 
 }  // namespace
