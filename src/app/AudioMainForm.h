@@ -40,10 +40,6 @@ namespace aurivo {
 // The registered message another program broadcasts to close this one.
 inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
 
-// One byte naming the running Windows: 0 unknown (NT 5.2 included), 1 the
-// 9x family 4.10, 2 NT 5.0, 3 the 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
-std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
-
 // Where a run keeps the user's settings (the last profile, the language
 // and skin choice, the last saved profile's path): in the per-user folder
 // itself, or, for a run on the simulated codec, in its sub-folder

@@ -36,7 +36,7 @@ Outcome TAudioMainForm::StartUp() {
   const std::u16string exePath = folders.ExecutablePath();
   window_.programFolder = FolderOf(exePath);
   exitMessageId_ = host.RegisterMessageId(kExitMessageName);
-  WindowsVersionClass = ClassifyWindowsVersion(host.QueryOsVersion());
+  WindowsVersionClass = host.SystemVersionClass();
   microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;
   FillApplicationFolders(store, folders, kConfigFileName, exePath, applicationFolders_);

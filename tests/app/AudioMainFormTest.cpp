@@ -26,28 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ClassifyWindowsVersion, NamesTheKnownSystemsAndNothingElse) {
-  struct Case {
-    OsVersion version;
-    std::uint8_t expected;
-  };
-  const Case cases[] = {
-      {{false, kPlatformNT, 10, 0}, 0},        // the query was refused
-      {{true, kPlatformWindows9x, 4, 10}, 1},  // 98
-      {{true, kPlatformNT, 5, 0}, 2},          // 2000
-      {{true, kPlatformWindows9x, 4, 90}, 3},  // Me
-      {{true, kPlatformNT, 5, 1}, 4},          // XP
-      {{true, kPlatformNT, 5, 2}, 0},          // Server 2003 is not listed
-      {{true, kPlatformNT, 6, 0}, 6},         {{true, kPlatformNT, 10, 0}, 6},
-      {{true, kPlatformWindows9x, 4, 0}, 0},  // 95
-      {{true, kPlatformNT, 4, 0}, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyWindowsVersion(c.version), c.expected)
-        << c.version.platformId << " " << c.version.major << "." << c.version.minor;
-  }
-}
-
 TEST(StripHotKeyMarks, DropsEachMarkAndKeepsTheCharacterAfterIt) {
   EXPECT_EQ(StripHotKeyMarks(u"Graphite"), u"Graphite");
   EXPECT_EQ(StripHotKeyMarks(u"&Graphite"), u"Graphite");
@@ -209,6 +187,21 @@ void Click(TAudioMainForm& form, MainControl id) {
   Control& control = form.window()[id];
   form.MouseDown(&control, MouseButton::kLeft);
   form.MouseUp(&control, MouseButton::kLeft);
+}
+
+// The host's version class decides the "Vista or later" font rules.
+TEST_F(MainWindow, TheHostsVersionClassPicksTheFontRules) {
+  const struct {
+    std::uint8_t versionClass;
+    bool vistaOrLater;
+  } cases[] = {{kSystemVersionCurrent, true}, {4, false}, {2, false}, {0, false}};
+  for (const auto& c : cases) {
+    host_.versionClass = c.versionClass;
+    Start();
+    EXPECT_EQ(form_->window().vistaOrLater, c.vistaOrLater) << int{c.versionClass};
+    form_->FormDestroy();
+    desktop_.RemoveMark(form_->applicationTitle());
+  }
 }
 
 TEST_F(MainWindow, TheTimerIsArmedExactlyWhileARotationRuns) {

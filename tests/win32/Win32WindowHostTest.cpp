@@ -197,6 +197,28 @@ TEST(Win32WindowHostHelpers, GuidsAreFormattedInLowerCaseRegistryForm) {
   EXPECT_EQ(FormatGuid(leadingZeros), u"{0000000a-000b-00c0-0001-020304050607}");
 }
 
+TEST(ClassifyWindowsVersion, NamesTheKnownSystemsAndNothingElse) {
+  struct Case {
+    OsVersion version;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {{false, VER_PLATFORM_WIN32_NT, 10, 0}, 0},      // the query was refused
+      {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 10}, 1},  // 98
+      {{true, VER_PLATFORM_WIN32_NT, 5, 0}, 2},        // 2000
+      {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 90}, 3},  // Me
+      {{true, VER_PLATFORM_WIN32_NT, 5, 1}, 4},        // XP
+      {{true, VER_PLATFORM_WIN32_NT, 5, 2}, 0},        // Server 2003 is not listed
+      {{true, VER_PLATFORM_WIN32_NT, 6, 0}, 6},       {{true, VER_PLATFORM_WIN32_NT, 10, 0}, 6},
+      {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 0}, 0},  // 95
+      {{true, VER_PLATFORM_WIN32_NT, 4, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyWindowsVersion(c.version), c.expected)
+        << c.version.platformId << " " << c.version.major << "." << c.version.minor;
+  }
+}
+
 TEST(Win32WindowHostHelpers, SystemColoursComeFromTheSystem) {
   EXPECT_EQ(ToColorRef(kColorButtonFace), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(ToColorRef(kColorWindowText), GetSysColor(COLOR_WINDOWTEXT));
@@ -523,12 +545,13 @@ TEST(Win32WindowHostSystem, OsVersionIsTheKernels) {
   Win32WindowHost host(Instance());
   const OsVersion version = host.QueryOsVersion();
   EXPECT_TRUE(version.answered);
-  EXPECT_EQ(version.platformId, kPlatformNT);
+  EXPECT_EQ(version.platformId, static_cast<std::uint32_t>(VER_PLATFORM_WIN32_NT));
   // The kernel's shared page holds the version independently of any API.
   const auto* shared = reinterpret_cast<const volatile ULONG*>(0x7FFE026C);
   EXPECT_EQ(version.major, shared[0]);
   EXPECT_EQ(version.minor, shared[1]);
   EXPECT_GE(version.major, 5u);
+  EXPECT_EQ(host.SystemVersionClass(), ClassifyWindowsVersion(version));
 }
 
 TEST(Win32WindowHostSystem, IconsLoadFromIconFilesOnly) {

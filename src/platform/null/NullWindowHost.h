@@ -100,7 +100,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
   void SuppressMainWindow() override { suppressed = true; }
-  OsVersion QueryOsVersion() override { return osVersion; }
+  std::uint8_t SystemVersionClass() override { return versionClass; }
 
   bool RegisterForAllInterfaceClasses() override {
     notificationsRegistered = true;
@@ -135,8 +135,9 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   // The pointer and the client area's top-left corner on the screen.
   ScreenPoint cursor;
   ScreenPoint windowOrigin{560, 290};
-  // The system the version query reports: Windows 7 unless a test says.
-  OsVersion osVersion{true, kPlatformNT, 6, 1};
+  // The version class the host reports: a current system unless a test
+  // says otherwise.
+  std::uint8_t versionClass = kSystemVersionCurrent;
 
   // Dialog answers, used in order: a path, or nullopt for a cancel. With
   // none left a dialog is cancelled. Each dialog asked is recorded.

@@ -659,10 +659,10 @@ bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
 
 bool QtWindowHost::RaiseFirstCopy(const std::u16string&) { return CallRunningCopy("Raise") == RemoteCall::kAnswered; }
 
-OsVersion QtWindowHost::QueryOsVersion() {
-  // A Linux desktop gives the program what Windows gives it from Vista on
-  // (per-endpoint audio control, unscaled fonts at 96 pixels per inch).
-  return OsVersion{true, kPlatformNT, 10, 0};
+std::uint8_t QtWindowHost::SystemVersionClass() {
+  // A current system: per-endpoint audio control, unscaled fonts at 96
+  // pixels per inch.
+  return kSystemVersionCurrent;
 }
 
 }  // namespace aurivo

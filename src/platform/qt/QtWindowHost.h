@@ -131,7 +131,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
   void SuppressMainWindow() override { suppressed_ = true; }
-  OsVersion QueryOsVersion() override;
+  std::uint8_t SystemVersionClass() override;
 
   // DeviceNotifications: the simulated codec's notices come from the
   // program itself, so there is nothing to register with.

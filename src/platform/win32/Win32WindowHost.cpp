@@ -102,6 +102,21 @@ std::u16string FormatGuid(const GUID& guid) {
   return text;
 }
 
+std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
+  if (!version.answered) return 0;
+  if (version.platformId == VER_PLATFORM_WIN32_WINDOWS && version.major == 4) {
+    if (version.minor == 10) return 1;
+    if (version.minor == 90) return 3;
+    return 0;
+  }
+  if (version.platformId == VER_PLATFORM_WIN32_NT) {
+    if (version.major >= 6) return kSystemVersionCurrent;
+    if (version.major == 5 && version.minor == 0) return 2;
+    if (version.major == 5 && version.minor == 1) return 4;
+  }
+  return 0;
+}
+
 // ---- The host ----
 
 Win32WindowHost::Win32WindowHost(HINSTANCE instance) : instance_(instance), measureDc_(CreateCompatibleDC(nullptr)) {
@@ -821,6 +836,8 @@ bool Win32WindowHost::RaiseFirstCopy(const std::u16string& title) {
   SetForegroundWindow(first);
   return true;
 }
+
+std::uint8_t Win32WindowHost::SystemVersionClass() { return ClassifyWindowsVersion(QueryOsVersion()); }
 
 OsVersion Win32WindowHost::QueryOsVersion() {
   OsVersion version;

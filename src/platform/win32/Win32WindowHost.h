@@ -40,6 +40,19 @@ std::u16string FileDialogFilter(std::u16string_view filter);
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
 std::u16string FormatGuid(const GUID& guid);
 
+// The operating system's version record, as the version query answers it.
+struct OsVersion {
+  bool answered = false;         // false: the query was refused
+  std::uint32_t platformId = 0;  // VER_PLATFORM_WIN32_WINDOWS (1) or VER_PLATFORM_WIN32_NT (2)
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+};
+
+// The version class the program keys its start-up rules and font factors
+// on: 0 unknown (NT 5.2 included), 1 the 9x family 4.10, 2 NT 5.0, 3 the
+// 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
+std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
+
 class Win32WindowHost final : public WindowHost, public DeviceNotifications {
  public:
   // The tray icon's notices to the main window.
@@ -113,7 +126,11 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
   void SuppressMainWindow() override { suppressed_ = true; }
-  OsVersion QueryOsVersion() override;
+  // The class of the version record below.
+  std::uint8_t SystemVersionClass() override;
+
+  // The version record of the running system, the kernel's own.
+  OsVersion QueryOsVersion();
 
   // DeviceNotifications.
   bool RegisterForAllInterfaceClasses() override;
