@@ -279,15 +279,13 @@ int RunProgram(int argc, char** argv) {
                           simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser);
   MainFormEvents events(mainForm, wireLog.get());
   host.Attach(&events);
-  // The session bus's Quit is the exit message every copy listens for;
+  // The session bus's Quit is the exit request every copy listens for;
   // so are the termination signals.
-  const auto quit = [&] { events.WndProc(host.RegisterMessageId(kExitMessageName)); };
-  host.SetQuitRequest(quit);
   std::unique_ptr<QSocketNotifier> signalNotifier;
   if (termination.fd() >= 0) {
     signalNotifier = std::make_unique<QSocketNotifier>(termination.fd(), QSocketNotifier::Read);
     QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
-      if (termination.Take()) quit();
+      if (termination.Take()) host.RequestExit();
     });
   }
 

@@ -78,8 +78,8 @@ class MainFormEvents final : public WindowEvents {
     mainForm_.TimerTimer();
     FlushWireLog();
   }
-  void WndProc(std::uint32_t message) override {
-    mainForm_.WndProc(message);
+  void ExitRequested() override {
+    mainForm_.ExitRequested();
     FlushWireLog();
   }
   void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {

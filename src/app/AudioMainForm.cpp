@@ -142,10 +142,9 @@ void TAudioMainForm::TimerTimer() {
   OnRotationTick(context);
 }
 
-void TAudioMainForm::WndProc(std::uint32_t message) {
-  const bool exit = exitMessageId_ != 0 && message == exitMessageId_;
-  EventScope scope(*this, exit);
-  if (exit) system_.host.CloseWindow();
+void TAudioMainForm::ExitRequested() {
+  EventScope scope(*this);
+  system_.host.CloseWindow();
 }
 
 void TAudioMainForm::OnWaveData(std::uintptr_t token) {

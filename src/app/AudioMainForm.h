@@ -37,7 +37,8 @@
 
 namespace aurivo {
 
-// The registered message another program broadcasts to close this one.
+// The exit request's name: the registered window message another program
+// broadcasts to close this one.
 inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
 
 // Where a run keeps the user's settings (the last profile, the language
@@ -94,9 +95,8 @@ class TAudioMainForm final : public WindowEvents {
   void SkinMenuClick(int index) override;
   void CloseMenuClick() override;
   void TimerTimer() override;
-  // Every window message id the host does not handle itself (the exit
-  // message closes the window).
-  void WndProc(std::uint32_t message) override;
+  // Another program's exit request closes the window.
+  void ExitRequested() override;
   // Device-change messages and filled wave-in buffers.
   void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override;
   void OnWaveData(std::uintptr_t token) override;
@@ -187,7 +187,6 @@ class TAudioMainForm final : public WindowEvents {
   LevelMeter meter_;
 
   SettingsPlace settingsPlace_;
-  std::uint32_t exitMessageId_ = 0;
   std::uint8_t WindowsVersionClass = 0;
   // Under %APPDATA%: the per-user folder, or its "Simulated" sub-folder.
   std::u16string perUserFolder_;

@@ -35,7 +35,7 @@ Outcome TAudioMainForm::StartUp() {
 
   const std::u16string exePath = folders.ExecutablePath();
   window_.programFolder = FolderOf(exePath);
-  exitMessageId_ = host.RegisterMessageId(kExitMessageName);
+  host.ListenForExitRequest(kExitMessageName);
   WindowsVersionClass = host.SystemVersionClass();
   microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;

@@ -189,6 +189,15 @@ void Click(TAudioMainForm& form, MainControl id) {
   form.MouseUp(&control, MouseButton::kLeft);
 }
 
+TEST_F(MainWindow, TheExitRequestIsListenedForFromStartUpAndClosesTheWindow) {
+  EXPECT_FALSE(host_.exitRequestName);
+  Start();
+  EXPECT_EQ(host_.exitRequestName, std::u16string(u"WM_KestraAPP_EXIT"));
+  ASSERT_FALSE(host_.closeRequested);
+  form_->ExitRequested();
+  EXPECT_TRUE(host_.closeRequested);
+}
+
 // The host's version class decides the "Vista or later" font rules.
 TEST_F(MainWindow, TheHostsVersionClassPicksTheFontRules) {
   const struct {

@@ -515,17 +515,6 @@ TEST(Win32WindowHostDrawing, DisabledLabelsAreEmbossed) {
 
 // ---- System services without a window ----
 
-TEST(Win32WindowHostSystem, RegisteredMessagesKeepTheirIds) {
-  Win32WindowHost host(Instance());
-  const std::u16string name = Unique(u"AurivoHostTest_Message_");
-  const std::uint32_t id = host.RegisterMessageId(name);
-  EXPECT_GE(id, 0xC000u);
-  EXPECT_LE(id, 0xFFFFu);
-  EXPECT_EQ(host.RegisterMessageId(name), id);
-  EXPECT_EQ(RegisterWindowMessageW(win32::Wide(name)), id);
-  EXPECT_NE(host.RegisterMessageId(name + u"_other"), id);
-}
-
 TEST(Win32WindowHostSystem, InstanceMarkLastsAsLongAsTheHost) {
   const std::u16string name = Unique(u"AurivoHostTest_Mark_");
   {
@@ -665,7 +654,7 @@ class RecordingEvents : public WindowEvents {
   void SkinMenuClick(int index) override { log.push_back("skin " + std::to_string(index)); }
   void CloseMenuClick() override { log.push_back("close menu"); }
   void TimerTimer() override { log.push_back("tick"); }
-  void WndProc(std::uint32_t message) override { log.push_back("wndproc " + std::to_string(message)); }
+  void ExitRequested() override { log.push_back("exit"); }
   void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
     log.push_back("device " + std::to_string(event) + " type " + std::to_string(broadcast.deviceType) + " " +
                   ToUtf8(broadcast.classGuid) + " " + ToUtf8(broadcast.devicePath));
@@ -816,14 +805,39 @@ TEST(Win32WindowHostWindow, SystemNoticesReachTheirHandlers) {
   host.ProcessPendingMessages();
   EXPECT_EQ(events.Take(), (std::vector<std::string>{"wave 4660"}));
 
-  // Registered messages go to the window procedure; others do not.
-  const UINT registered = RegisterWindowMessageW(win32::Wide(Unique(u"AurivoHostTest_Exit_")));
-  SendMessageW(main, registered, 0, 0);
-  SendMessageW(main, WM_USER + 5, 0, 0);
-  EXPECT_EQ(events.Take(), (std::vector<std::string>{"wndproc " + std::to_string(registered)}));
+  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
+  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
+  host.Attach(nullptr);
+}
 
-  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
-  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
+// The registered message of the exit request's name is the exit request,
+// once the host listens for it, however it comes (sent, posted or
+// broadcast to every top-level window); other messages are not.
+TEST(Win32WindowHostWindow, TheExitRequestArrivesAsItsRegisteredMessage) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  Form form = FormWith({});
+  RecordingEvents events(form);
+  host.Attach(&events);
+  HWND main = host.mainWindow();
+  const std::u16string name = Unique(u"AurivoHostTest_Exit_");
+  const UINT exit = RegisterWindowMessageW(win32::Wide(name));
+  const UINT other = RegisterWindowMessageW(win32::Wide(name + u"_other"));
+
+  SendMessageW(main, exit, 0, 0);
+  EXPECT_TRUE(events.Take().empty()) << "not listened for yet";
+
+  host.ListenForExitRequest(name);
+  SendMessageW(main, exit, 0, 0);
+  PostMessageW(main, exit, 0, 0);
+  host.ProcessPendingMessages();
+  SendMessageW(main, other, 0, 0);
+  SendMessageW(main, WM_USER + 5, 0, 0);
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"exit", "exit"}));
+
+  PostMessageW(HWND_BROADCAST, exit, 0, 0);
+  host.ProcessPendingMessages();
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"exit"})) << "the broadcast reaches the main window once";
   host.Attach(nullptr);
 }
 

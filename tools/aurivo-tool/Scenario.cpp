@@ -571,7 +571,7 @@ std::optional<ScriptError> Runner::CountCommand(std::u16string_view command, std
 
 std::optional<ScriptError> Runner::ExitMessageCommand(std::u16string_view, std::u16string_view rest) {
   if (!rest.empty()) return ScriptError{"exit-message takes nothing more"};
-  program_->form.WndProc(desktop_.RegisterMessage(kExitMessageName));
+  if (program_->host.HearsExitRequest(kExitMessageName)) program_->form.ExitRequested();
   EndIfClosed();
   return std::nullopt;
 }

@@ -54,9 +54,9 @@ class WindowEvents {
   virtual void CloseMenuClick() = 0;
   // The 20 ms timer, while the program keeps it armed (WindowHost).
   virtual void TimerTimer() = 0;
-  // Registered window messages (ids 0xC000 and above) the host does not
-  // handle itself.
-  virtual void WndProc(std::uint32_t message) = 0;
+  // Another program asks this copy to close, by the name the program gave
+  // the host (WindowHost::ListenForExitRequest); never before that.
+  virtual void ExitRequested() = 0;
   virtual void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) = 0;
   virtual void OnWaveData(std::uintptr_t token) = 0;
 };

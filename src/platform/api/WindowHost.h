@@ -154,8 +154,11 @@ class WindowHost {
   virtual ScreenPoint CursorPos() = 0;
   virtual ScreenPoint ScreenToClient(ScreenPoint point) = 0;
 
-  // The id the system gives a registered window message of that name.
-  virtual std::uint32_t RegisterMessageId(const std::u16string& name) = 0;
+  // From now on the host reports WindowEvents::ExitRequested when another
+  // program asks this copy to close by the request of that name (on
+  // Windows a registered window message; elsewhere the host's own way of
+  // taking the request). Told once, at start-up.
+  virtual void ListenForExitRequest(const std::u16string& name) = 0;
   // The single-instance mark: whether a copy holds a mark of that name
   // already, and taking one for this copy (kept until the process ends;
   // false when it could not be made).

@@ -31,8 +31,6 @@ namespace aurivo {
 namespace {
 
 constexpr char kMainCaption[] = "AurivoApp";
-// Registered window message ids, as Windows numbers them.
-constexpr std::uint32_t kFirstRegisteredMessage = 0xC000;
 // How long the first show waits for the window to be on the screen.
 
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -316,6 +314,10 @@ void QtWindowHost::PostWaveData(std::uintptr_t token) {
 void QtWindowHost::DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
   if (events_ != nullptr) events_->OnDeviceChange(event, broadcast);
   RefreshIfChanged();
+}
+
+void QtWindowHost::RequestExit() {
+  if (exitListened_ && events_ != nullptr) events_->ExitRequested();
 }
 
 bool QtWindowHost::ShowMainWindow() {
@@ -619,14 +621,7 @@ ScreenPoint QtWindowHost::ScreenToClient(ScreenPoint point) {
 
 // ---- System services ----
 
-std::uint32_t QtWindowHost::RegisterMessageId(const std::u16string& name) {
-  const auto found = std::find(registeredMessages_.begin(), registeredMessages_.end(), name);
-  if (found != registeredMessages_.end()) {
-    return kFirstRegisteredMessage + static_cast<std::uint32_t>(found - registeredMessages_.begin());
-  }
-  registeredMessages_.push_back(name);
-  return kFirstRegisteredMessage + static_cast<std::uint32_t>(registeredMessages_.size() - 1);
-}
+void QtWindowHost::ListenForExitRequest(const std::u16string&) { exitListened_ = true; }
 
 bool QtWindowHost::InstanceMarkExists(const std::u16string& name) {
   return InstanceNameOwned() || InstanceLock::HeldElsewhere(InstanceLockPath(name));
@@ -646,9 +641,7 @@ bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
             RestoreWindow();
           }
         },
-        [this] {
-          if (quitRequest_) quitRequest_();
-        });
+        [this] { RequestExit(); });
     if (bus.registerVirtualObject(QString::fromLatin1(kInstanceObjectPath), instanceService_.get())) {
       busNameOwned_ = bus.registerService(QString::fromLatin1(kInstanceBusName));
       if (!busNameOwned_) bus.unregisterObject(QString::fromLatin1(kInstanceObjectPath));

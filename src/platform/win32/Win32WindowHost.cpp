@@ -234,8 +234,8 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
         trayAdded_ = AddTrayIcon();
         return 0;
       }
-      if (message >= 0xC000 && message <= 0xFFFF && events_ != nullptr) {
-        events_->WndProc(message);
+      if (exitMessage_ != 0 && message == exitMessage_ && events_ != nullptr) {
+        events_->ExitRequested();
         RefreshIfChanged();
       }
       break;
@@ -806,8 +806,8 @@ ScreenPoint Win32WindowHost::ScreenToClient(ScreenPoint point) {
 
 // ---- System services ----
 
-std::uint32_t Win32WindowHost::RegisterMessageId(const std::u16string& name) {
-  return RegisterWindowMessageW(win32::Wide(name));
+void Win32WindowHost::ListenForExitRequest(const std::u16string& name) {
+  exitMessage_ = RegisterWindowMessageW(win32::Wide(name));
 }
 
 bool Win32WindowHost::InstanceMarkExists(const std::u16string& name) {

@@ -121,7 +121,9 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   void SetTimerArmed(bool armed) override;
   ScreenPoint CursorPos() override;
   ScreenPoint ScreenToClient(ScreenPoint point) override;
-  std::uint32_t RegisterMessageId(const std::u16string& name) override;
+  // Registers the window message of that name; from now on it reaches the
+  // main window as its exit request.
+  void ListenForExitRequest(const std::u16string& name) override;
   bool InstanceMarkExists(const std::u16string& name) override;
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
@@ -181,6 +183,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   std::uint64_t paintedChangeCount_ = 0;
   RepaintTracker repaints_;
   UINT taskbarCreatedMessage_ = 0;
+  UINT exitMessage_ = 0;  // the exit request's registered message, once listened for
 
   FormRenderer renderer_;
   // The off-screen copy of the client area paints are drawn on first, kept
