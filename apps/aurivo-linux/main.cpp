@@ -319,8 +319,8 @@ int RunProgram(int argc, char** argv) {
       // The notice is modal: no second dispatch runs inside it.
       udevNotifier->setEnabled(false);
       real->pump.DispatchPending(
-          [&](std::uint32_t event, const DeviceBroadcast& broadcast) { host.DeliverDeviceChange(event, broadcast); },
-          sought, notice);
+          [&](DeviceChange change, const DeviceNotice& device) { host.DeliverDeviceChange(change, device); }, sought,
+          notice);
       udevNotifier->setEnabled(true);
     });
   }

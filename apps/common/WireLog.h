@@ -82,8 +82,12 @@ class MainFormEvents final : public WindowEvents {
     mainForm_.ExitRequested();
     FlushWireLog();
   }
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
-    mainForm_.OnDeviceChange(event, broadcast);
+  void OnDeviceArrived(const DeviceNotice& notice) override {
+    mainForm_.OnDeviceArrived(notice);
+    FlushWireLog();
+  }
+  void OnDeviceRemoved(const DeviceNotice& notice) override {
+    mainForm_.OnDeviceRemoved(notice);
     FlushWireLog();
   }
   void OnWaveData(std::uintptr_t token) override {

@@ -97,8 +97,9 @@ class TAudioMainForm final : public WindowEvents {
   void TimerTimer() override;
   // Another program's exit request closes the window.
   void ExitRequested() override;
-  // Device-change messages and filled wave-in buffers.
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override;
+  // Device notices and filled wave-in buffers.
+  void OnDeviceArrived(const DeviceNotice& notice) override;
+  void OnDeviceRemoved(const DeviceNotice& notice) override;
   void OnWaveData(std::uintptr_t token) override;
 
   // For hosts and the scenario runner.
@@ -153,8 +154,8 @@ class TAudioMainForm final : public WindowEvents {
   // Start-up, hot-plug and shut-down.
   Outcome LoadSkinAndLanguageMenus();
   void RefreshMicrophone();
-  void OnDeviceArrival(const DeviceBroadcast& broadcast);
-  void OnDeviceRemoval(const DeviceBroadcast& broadcast);
+  void OnDeviceArrival(const DeviceNotice& notice);
+  void OnDeviceRemoval(const DeviceNotice& notice);
   void ShutDown();
   void ShutDownCodec();
 

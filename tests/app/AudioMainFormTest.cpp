@@ -189,6 +189,57 @@ void Click(TAudioMainForm& form, MainControl id) {
   form.MouseUp(&control, MouseButton::kLeft);
 }
 
+// Only the HID interface's notices move the device: its arrival starts a
+// discovery while no device is present, and the removal of the one in use
+// forgets it. Every other notice leaves the device and the wire alone.
+TEST_F(MainWindow, OnlyTheHidInterfacesNoticesMoveTheDevice) {
+  const DeviceNotice codecHid{DeviceKind::kHidInterface, sim::kHidInterfacePath};
+  const DeviceNotice codecAudio{DeviceKind::kAudioDevice, sim::kAudioInterfacePath};
+  const DeviceNotice otherHid{DeviceKind::kHidInterface, u"\\\\?\\HID#VID_1234&PID_5678#1&2&0&0000"};
+  const DeviceNotice audioNamedLikeTheHid{DeviceKind::kAudioDevice, sim::kHidInterfacePath};
+  Start();
+  ASSERT_EQ(form_->device().DeviceActive, 1);
+  struct Case {
+    const char* what;
+    bool arrival;
+    DeviceNotice notice;
+  };
+  const Case present[] = {
+      {"the HID interface arrives again", true, codecHid},
+      {"the audio device arrives", true, codecAudio},
+      {"another device's HID interface leaves", false, otherHid},
+      {"an audio device with the HID interface's path leaves", false, audioNamedLikeTheHid},
+      {"the audio device leaves", false, codecAudio},
+  };
+  for (const Case& c : present) {
+    codec_.ClearWireLog();
+    c.arrival ? form_->OnDeviceArrived(c.notice) : form_->OnDeviceRemoved(c.notice);
+    EXPECT_EQ(form_->device().DeviceActive, 1) << c.what;
+    EXPECT_TRUE(form_->device().presence) << c.what;
+    EXPECT_TRUE(codec_.wireLog().empty()) << c.what;
+  }
+
+  codec_.Unplug();
+  form_->OnDeviceRemoved(codecHid);
+  EXPECT_EQ(form_->device().DeviceActive, 0);
+  EXPECT_FALSE(form_->device().presence);
+  codec_.Plug();
+  const Case absent[] = {
+      {"the audio device arrives", true, codecAudio},
+      {"the HID interface leaves again", false, codecHid},
+  };
+  for (const Case& c : absent) {
+    codec_.ClearWireLog();
+    c.arrival ? form_->OnDeviceArrived(c.notice) : form_->OnDeviceRemoved(c.notice);
+    EXPECT_EQ(form_->device().DeviceActive, 0) << c.what;
+    EXPECT_TRUE(codec_.wireLog().empty()) << c.what;
+  }
+  codec_.ClearWireLog();
+  form_->OnDeviceArrived(otherHid);
+  EXPECT_EQ(form_->device().DeviceActive, 1) << "any HID interface's arrival starts the discovery";
+  EXPECT_FALSE(codec_.wireLog().empty()) << "the settings went back on the codec";
+}
+
 TEST_F(MainWindow, TheExitRequestIsListenedForFromStartUpAndClosesTheWindow) {
   EXPECT_FALSE(host_.exitRequestName);
   Start();
@@ -234,10 +285,10 @@ TEST_F(MainWindow, TheTimerIsArmedExactlyWhileARotationRuns) {
   Click(*form_, MainControl::VirtualClockwiseImage);
   ASSERT_TRUE(host_.timerArmed);
   codec_.Unplug();
-  form_->OnDeviceChange(kDeviceRemoveComplete, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+  form_->OnDeviceRemoved({DeviceKind::kHidInterface, sim::kHidInterfacePath});
   EXPECT_FALSE(host_.timerArmed) << "device gone";
   codec_.Plug();
-  form_->OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+  form_->OnDeviceArrived({DeviceKind::kHidInterface, sim::kHidInterfacePath});
   EXPECT_TRUE(host_.timerArmed) << "device back";
   const float angle = form_->settings().SpeakerPolar[0].Angle;
   form_->TimerTimer();

@@ -179,14 +179,17 @@ class RecordingEvents final : public WindowEvents {
   void CloseMenuClick() override { log.push_back("close menu"); }
   void TimerTimer() override { log.push_back("tick"); }
   void ExitRequested() override { log.push_back("exit"); }
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast&) override {
-    log.push_back("device " + std::to_string(event));
-  }
+  void OnDeviceArrived(const DeviceNotice& notice) override { Add("arrived", notice); }
+  void OnDeviceRemoved(const DeviceNotice& notice) override { Add("removed", notice); }
   void OnWaveData(std::uintptr_t token) override { log.push_back("wave " + std::to_string(token)); }
 
   std::vector<std::string> log;
 
  private:
+  void Add(const char* what, const DeviceNotice& notice) {
+    log.push_back(std::string(what) + (notice.kind == DeviceKind::kHidInterface ? " hid " : " audio ") +
+                  QString::fromStdU16String(notice.path).toStdString());
+  }
   Form form_;
 };
 
@@ -205,6 +208,19 @@ TEST(QtWindowHost, TheExitRequestReachesTheWindowOnceItListens) {
   host.Attach(nullptr);
   host.RequestExit();
   EXPECT_EQ(events.log.size(), 2u) << "a detached window hears nothing";
+}
+
+TEST(QtWindowHost, DeviceNoticesReachTheirHandlers) {
+  QtWindowHost host;
+  RecordingEvents events;
+  host.Attach(&events);
+  host.DeliverDeviceChange(DeviceChange::kArrived, {DeviceKind::kAudioDevice, u"USB#VID_0A1B&PID_00C2&MI_00#a"});
+  host.DeliverDeviceChange(DeviceChange::kArrived, {DeviceKind::kHidInterface, u"HID#VID_0A1B&PID_00C2#b"});
+  host.DeliverDeviceChange(DeviceChange::kRemoved, {DeviceKind::kHidInterface, u"HID#VID_0A1B&PID_00C2#b"});
+  EXPECT_EQ(events.log,
+            (std::vector<std::string>{"arrived audio USB#VID_0A1B&PID_00C2&MI_00#a",
+                                      "arrived hid HID#VID_0A1B&PID_00C2#b", "removed hid HID#VID_0A1B&PID_00C2#b"}));
+  host.Attach(nullptr);
 }
 
 TEST(QtWindowHost, WindowServices) {

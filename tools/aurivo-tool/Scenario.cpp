@@ -431,15 +431,13 @@ std::optional<ScriptError> Runner::DeviceCommand(std::u16string_view, std::u16st
     codec_.SetHidLocked(locked);
     codec_.Plug();
     if (notify) {
-      program_->form.OnDeviceChange(kDeviceArrival,
-                                    {kDeviceTypeInterface, kAudioInterfaceClass, sim::kAudioInterfacePath});
-      program_->form.OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+      program_->form.OnDeviceArrived({DeviceKind::kAudioDevice, sim::kAudioInterfacePath});
+      program_->form.OnDeviceArrived({DeviceKind::kHidInterface, sim::kHidInterfacePath});
     }
   } else {
     codec_.Unplug();
     if (notify) {
-      program_->form.OnDeviceChange(kDeviceRemoveComplete,
-                                    {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+      program_->form.OnDeviceRemoved({DeviceKind::kHidInterface, sim::kHidInterfacePath});
     }
   }
   EndIfClosed();

@@ -311,8 +311,14 @@ void QtWindowHost::PostWaveData(std::uintptr_t token) {
       Qt::QueuedConnection);
 }
 
-void QtWindowHost::DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
-  if (events_ != nullptr) events_->OnDeviceChange(event, broadcast);
+void QtWindowHost::DeliverDeviceChange(DeviceChange change, const DeviceNotice& notice) {
+  if (events_ != nullptr) {
+    if (change == DeviceChange::kArrived) {
+      events_->OnDeviceArrived(notice);
+    } else {
+      events_->OnDeviceRemoved(notice);
+    }
+  }
   RefreshIfChanged();
 }
 

@@ -94,7 +94,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // window on the window's thread.
   void PostWaveData(std::uintptr_t token);
   // A device arrival or removal notice for the main window.
-  void DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast);
+  void DeliverDeviceChange(DeviceChange change, const DeviceNotice& notice);
 
   // Whether a tray host shows our icon (a StatusNotifierWatcher runs).
   bool trayAvailable() const;

@@ -7,7 +7,8 @@
 // with the application-wide pointer hook.
 //
 // The host knows nothing of the main window class: it reports input,
-// timer ticks, menu picks and system notices to the program's
+// timer ticks, menu picks and system notices (device interfaces that come
+// and go, the exit request's registered message) to the program's
 // WindowEvents.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,9 +38,9 @@ namespace aurivo {
 // common dialogs take: every "|" a NUL, ended by two NULs.
 std::u16string FileDialogFilter(std::u16string_view filter);
 
-// An interface class GUID in its registry form, lower case:
-// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
-std::u16string FormatGuid(const GUID& guid);
+// The kind of device an interface class stands for: the HID class and
+// the kernel-streaming audio class; nothing for any other class.
+std::optional<DeviceKind> InterfaceKind(const GUID& interfaceClass);
 
 // The operating system's version record, as the version query answers it.
 struct OsVersion {
