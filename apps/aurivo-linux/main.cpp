@@ -264,15 +264,13 @@ int RunProgram(int argc, char** argv) {
   TAudioMainForm& mainForm = program.form();
   WindowEvents& events = program.events();
   host.Attach(&events);
-  // The session bus's Quit is the exit message every copy listens for;
+  // The session bus's Quit is the exit request every copy listens for;
   // so are the termination signals.
-  const auto quit = [&] { events.WndProc(host.RegisterMessageId(kExitMessageName)); };
-  host.SetQuitRequest(quit);
   std::unique_ptr<QSocketNotifier> signalNotifier;
   if (termination.fd() >= 0) {
     signalNotifier = std::make_unique<QSocketNotifier>(termination.fd(), QSocketNotifier::Read);
     QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
-      if (termination.Take()) quit();
+      if (termination.Take()) host.RequestExit();
     });
   }
 
@@ -292,8 +290,8 @@ int RunProgram(int argc, char** argv) {
       // The notice is modal: no second dispatch runs inside it.
       udevNotifier->setEnabled(false);
       real->pump.DispatchPending(
-          [&](std::uint32_t event, const DeviceBroadcast& broadcast) { host.DeliverDeviceChange(event, broadcast); },
-          sought, notice);
+          [&](DeviceChange change, const DeviceNotice& device) { host.DeliverDeviceChange(change, device); }, sought,
+          notice);
       udevNotifier->setEnabled(true);
     });
   }

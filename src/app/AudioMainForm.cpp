@@ -12,21 +12,6 @@
 
 namespace aurivo {
 
-std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
-  if (!version.answered) return 0;
-  if (version.platformId == kPlatformWindows9x && version.major == 4) {
-    if (version.minor == 10) return 1;
-    if (version.minor == 90) return 3;
-    return 0;
-  }
-  if (version.platformId == kPlatformNT) {
-    if (version.major >= 6) return 6;
-    if (version.major == 5 && version.minor == 0) return 2;
-    if (version.major == 5 && version.minor == 1) return 4;
-  }
-  return 0;
-}
-
 TAudioMainForm::TAudioMainForm(const SystemServices& system, const DeviceServices& devices, SettingsPlace settingsPlace)
     : system_(system),
       devices_(devices),
@@ -157,10 +142,9 @@ void TAudioMainForm::TimerTimer() {
   OnRotationTick(context);
 }
 
-void TAudioMainForm::WndProc(std::uint32_t message) {
-  const bool exit = exitMessageId_ != 0 && message == exitMessageId_;
-  EventScope scope(*this, exit);
-  if (exit) system_.host.CloseWindow();
+void TAudioMainForm::ExitRequested() {
+  EventScope scope(*this);
+  system_.host.CloseWindow();
 }
 
 void TAudioMainForm::OnWaveData(std::uintptr_t token) {

@@ -37,12 +37,9 @@
 
 namespace aurivo {
 
-// The registered message another program broadcasts to close this one.
+// The exit request's name: the registered window message another program
+// broadcasts to close this one.
 inline constexpr char16_t kExitMessageName[] = u"WM_KestraAPP_EXIT";
-
-// One byte naming the running Windows: 0 unknown (NT 5.2 included), 1 the
-// 9x family 4.10, 2 NT 5.0, 3 the 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
-std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
 
 // Where a run keeps the user's settings (the last profile, the language
 // and skin choice, the last saved profile's path): in the per-user folder
@@ -98,11 +95,11 @@ class TAudioMainForm final : public WindowEvents {
   void SkinMenuClick(int index) override;
   void CloseMenuClick() override;
   void TimerTimer() override;
-  // Every window message id the host does not handle itself (the exit
-  // message closes the window).
-  void WndProc(std::uint32_t message) override;
-  // Device-change messages and filled wave-in buffers.
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override;
+  // Another program's exit request closes the window.
+  void ExitRequested() override;
+  // Device notices and filled wave-in buffers.
+  void OnDeviceArrived(const DeviceNotice& notice) override;
+  void OnDeviceRemoved(const DeviceNotice& notice) override;
   void OnWaveData(std::uintptr_t token) override;
 
   // For hosts and the scenario runner.
@@ -157,8 +154,8 @@ class TAudioMainForm final : public WindowEvents {
   // Start-up, hot-plug and shut-down.
   Outcome LoadSkinAndLanguageMenus();
   void RefreshMicrophone();
-  void OnDeviceArrival(const DeviceBroadcast& broadcast);
-  void OnDeviceRemoval(const DeviceBroadcast& broadcast);
+  void OnDeviceArrival(const DeviceNotice& notice);
+  void OnDeviceRemoval(const DeviceNotice& notice);
   void ShutDown();
   void ShutDownCodec();
 
@@ -191,7 +188,6 @@ class TAudioMainForm final : public WindowEvents {
   LevelMeter meter_;
 
   SettingsPlace settingsPlace_;
-  std::uint32_t exitMessageId_ = 0;
   std::uint8_t WindowsVersionClass = 0;
   // Under %APPDATA%: the per-user folder, or its "Simulated" sub-folder.
   std::u16string perUserFolder_;

@@ -66,13 +66,18 @@ void Program::Events::TimerTimer() {
   AfterEvent();
 }
 
-void Program::Events::WndProc(std::uint32_t message) {
-  form_.WndProc(message);
+void Program::Events::ExitRequested() {
+  form_.ExitRequested();
   AfterEvent();
 }
 
-void Program::Events::OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
-  form_.OnDeviceChange(event, broadcast);
+void Program::Events::OnDeviceArrived(const DeviceNotice& notice) {
+  form_.OnDeviceArrived(notice);
+  AfterEvent();
+}
+
+void Program::Events::OnDeviceRemoved(const DeviceNotice& notice) {
+  form_.OnDeviceRemoved(notice);
   AfterEvent();
 }
 

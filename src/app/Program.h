@@ -68,8 +68,9 @@ class Program {
     void SkinMenuClick(int index) override;
     void CloseMenuClick() override;
     void TimerTimer() override;
-    void WndProc(std::uint32_t message) override;
-    void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override;
+    void ExitRequested() override;
+    void OnDeviceArrived(const DeviceNotice& notice) override;
+    void OnDeviceRemoved(const DeviceNotice& notice) override;
     void OnWaveData(std::uintptr_t token) override;
     void AfterEvent() const;
 

@@ -1,11 +1,10 @@
 // The three sequences that tie the parts together: start-up (run once,
-// before the window is created), hot-plug (every device-change message)
+// before the window is created), hot-plug (every device notice)
 // and shut-down (the destroy event).
 #include <cstdint>
 
 #include "app/AudioMainForm.h"
 #include "base/FilePath.h"
-#include "base/WideText.h"
 #include "device/HidChannel.h"
 #include "skin/Captions.h"
 #include "lang/Language.h"
@@ -35,8 +34,8 @@ Outcome TAudioMainForm::StartUp() {
 
   const std::u16string exePath = folders.ExecutablePath();
   window_.programFolder = FolderOf(exePath);
-  exitMessageId_ = host.RegisterMessageId(kExitMessageName);
-  WindowsVersionClass = ClassifyWindowsVersion(host.QueryOsVersion());
+  host.ListenForExitRequest(kExitMessageName);
+  WindowsVersionClass = host.SystemVersionClass();
   microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;
   FillApplicationFolders(store, folders, kConfigFileName, exePath, applicationFolders_);
@@ -177,21 +176,24 @@ void TAudioMainForm::RefreshMicrophone() {
 
 // ---- Hot-plug ----
 
-void TAudioMainForm::OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
+void TAudioMainForm::OnDeviceArrived(const DeviceNotice& notice) {
   EventScope scope(*this);
-  if (broadcast.deviceType == kDeviceTypeInterface) {
-    if (event == kDeviceArrival) {
-      OnDeviceArrival(broadcast);
-    } else if (event == kDeviceRemoveComplete) {
-      OnDeviceRemoval(broadcast);
-    }
-  }
+  OnDeviceArrival(notice);
   system_.host.ProcessPendingMessages();
 }
 
-void TAudioMainForm::OnDeviceArrival(const DeviceBroadcast& broadcast) {
+void TAudioMainForm::OnDeviceRemoved(const DeviceNotice& notice) {
+  EventScope scope(*this);
+  OnDeviceRemoval(notice);
+  system_.host.ProcessPendingMessages();
+}
+
+// Only the HID interface's arrival starts a discovery, and only while no
+// device is present; the discovery itself looks for the listed audio
+// device.
+void TAudioMainForm::OnDeviceArrival(const DeviceNotice& notice) {
   if (device_.presence) return;
-  if (!EqualsIgnoreCase(broadcast.classGuid, kHidInterfaceClass)) return;
+  if (notice.kind != DeviceKind::kHidInterface) return;
   const std::u16string hardwareId = FindDevice(devices_.audio, system_.cipher, window_.programFolder);
   if (hardwareId.empty()) return;
   const bool opened = OpenDevice(device_, devices_.hid, driver_, hardwareId);
@@ -212,9 +214,10 @@ void TAudioMainForm::OnDeviceArrival(const DeviceBroadcast& broadcast) {
   ShowError(PutSettingsOnDevice(sound));
 }
 
-void TAudioMainForm::OnDeviceRemoval(const DeviceBroadcast& broadcast) {
-  if (!EqualsIgnoreCase(broadcast.classGuid, kHidInterfaceClass)) return;
-  const ForgetResult forgotten = ForgetDevice(device_, broadcast.devicePath);
+// Only the removal of the HID interface in use forgets the device.
+void TAudioMainForm::OnDeviceRemoval(const DeviceNotice& notice) {
+  if (notice.kind != DeviceKind::kHidInterface) return;
+  const ForgetResult forgotten = ForgetDevice(device_, notice.path);
   if (!forgotten.wasDeviceInUse) return;
   ShowDeviceLabel(false);
   if (forgotten.handleWasOpen) {

@@ -26,28 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ClassifyWindowsVersion, NamesTheKnownSystemsAndNothingElse) {
-  struct Case {
-    OsVersion version;
-    std::uint8_t expected;
-  };
-  const Case cases[] = {
-      {{false, kPlatformNT, 10, 0}, 0},        // the query was refused
-      {{true, kPlatformWindows9x, 4, 10}, 1},  // 98
-      {{true, kPlatformNT, 5, 0}, 2},          // 2000
-      {{true, kPlatformWindows9x, 4, 90}, 3},  // Me
-      {{true, kPlatformNT, 5, 1}, 4},          // XP
-      {{true, kPlatformNT, 5, 2}, 0},          // Server 2003 is not listed
-      {{true, kPlatformNT, 6, 0}, 6},         {{true, kPlatformNT, 10, 0}, 6},
-      {{true, kPlatformWindows9x, 4, 0}, 0},  // 95
-      {{true, kPlatformNT, 4, 0}, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyWindowsVersion(c.version), c.expected)
-        << c.version.platformId << " " << c.version.major << "." << c.version.minor;
-  }
-}
-
 TEST(StripHotKeyMarks, DropsEachMarkAndKeepsTheCharacterAfterIt) {
   EXPECT_EQ(StripHotKeyMarks(u"Graphite"), u"Graphite");
   EXPECT_EQ(StripHotKeyMarks(u"&Graphite"), u"Graphite");
@@ -211,6 +189,81 @@ void Click(TAudioMainForm& form, MainControl id) {
   form.MouseUp(&control, MouseButton::kLeft);
 }
 
+// Only the HID interface's notices move the device: its arrival starts a
+// discovery while no device is present, and the removal of the one in use
+// forgets it. Every other notice leaves the device and the wire alone.
+TEST_F(MainWindow, OnlyTheHidInterfacesNoticesMoveTheDevice) {
+  const DeviceNotice codecHid{DeviceKind::kHidInterface, sim::kHidInterfacePath};
+  const DeviceNotice codecAudio{DeviceKind::kAudioDevice, sim::kAudioInterfacePath};
+  const DeviceNotice otherHid{DeviceKind::kHidInterface, u"\\\\?\\HID#VID_1234&PID_5678#1&2&0&0000"};
+  const DeviceNotice audioNamedLikeTheHid{DeviceKind::kAudioDevice, sim::kHidInterfacePath};
+  Start();
+  ASSERT_EQ(form_->device().DeviceActive, 1);
+  struct Case {
+    const char* what;
+    bool arrival;
+    DeviceNotice notice;
+  };
+  const Case present[] = {
+      {"the HID interface arrives again", true, codecHid},
+      {"the audio device arrives", true, codecAudio},
+      {"another device's HID interface leaves", false, otherHid},
+      {"an audio device with the HID interface's path leaves", false, audioNamedLikeTheHid},
+      {"the audio device leaves", false, codecAudio},
+  };
+  for (const Case& c : present) {
+    codec_.ClearWireLog();
+    c.arrival ? form_->OnDeviceArrived(c.notice) : form_->OnDeviceRemoved(c.notice);
+    EXPECT_EQ(form_->device().DeviceActive, 1) << c.what;
+    EXPECT_TRUE(form_->device().presence) << c.what;
+    EXPECT_TRUE(codec_.wireLog().empty()) << c.what;
+  }
+
+  codec_.Unplug();
+  form_->OnDeviceRemoved(codecHid);
+  EXPECT_EQ(form_->device().DeviceActive, 0);
+  EXPECT_FALSE(form_->device().presence);
+  codec_.Plug();
+  const Case absent[] = {
+      {"the audio device arrives", true, codecAudio},
+      {"the HID interface leaves again", false, codecHid},
+  };
+  for (const Case& c : absent) {
+    codec_.ClearWireLog();
+    c.arrival ? form_->OnDeviceArrived(c.notice) : form_->OnDeviceRemoved(c.notice);
+    EXPECT_EQ(form_->device().DeviceActive, 0) << c.what;
+    EXPECT_TRUE(codec_.wireLog().empty()) << c.what;
+  }
+  codec_.ClearWireLog();
+  form_->OnDeviceArrived(otherHid);
+  EXPECT_EQ(form_->device().DeviceActive, 1) << "any HID interface's arrival starts the discovery";
+  EXPECT_FALSE(codec_.wireLog().empty()) << "the settings went back on the codec";
+}
+
+TEST_F(MainWindow, TheExitRequestIsListenedForFromStartUpAndClosesTheWindow) {
+  EXPECT_FALSE(host_.exitRequestName);
+  Start();
+  EXPECT_EQ(host_.exitRequestName, std::u16string(u"WM_KestraAPP_EXIT"));
+  ASSERT_FALSE(host_.closeRequested);
+  form_->ExitRequested();
+  EXPECT_TRUE(host_.closeRequested);
+}
+
+// The host's version class decides the "Vista or later" font rules.
+TEST_F(MainWindow, TheHostsVersionClassPicksTheFontRules) {
+  const struct {
+    std::uint8_t versionClass;
+    bool vistaOrLater;
+  } cases[] = {{kSystemVersionCurrent, true}, {4, false}, {2, false}, {0, false}};
+  for (const auto& c : cases) {
+    host_.versionClass = c.versionClass;
+    Start();
+    EXPECT_EQ(form_->window().vistaOrLater, c.vistaOrLater) << int{c.versionClass};
+    form_->FormDestroy();
+    desktop_.RemoveMark(form_->applicationTitle());
+  }
+}
+
 TEST_F(MainWindow, TheTimerIsArmedExactlyWhileARotationRuns) {
   Start();
   EXPECT_FALSE(host_.timerArmed);
@@ -232,10 +285,10 @@ TEST_F(MainWindow, TheTimerIsArmedExactlyWhileARotationRuns) {
   Click(*form_, MainControl::VirtualClockwiseImage);
   ASSERT_TRUE(host_.timerArmed);
   codec_.Unplug();
-  form_->OnDeviceChange(kDeviceRemoveComplete, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+  form_->OnDeviceRemoved({DeviceKind::kHidInterface, sim::kHidInterfacePath});
   EXPECT_FALSE(host_.timerArmed) << "device gone";
   codec_.Plug();
-  form_->OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+  form_->OnDeviceArrived({DeviceKind::kHidInterface, sim::kHidInterfacePath});
   EXPECT_TRUE(host_.timerArmed) << "device back";
   const float angle = form_->settings().SpeakerPolar[0].Angle;
   form_->TimerTimer();

@@ -153,12 +153,12 @@ class World {
   }
   void Plug() {
     codec.Plug();
-    form_->OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kAudioInterfaceClass, sim::kAudioInterfacePath});
-    form_->OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+    form_->OnDeviceArrived({DeviceKind::kAudioDevice, sim::kAudioInterfacePath});
+    form_->OnDeviceArrived({DeviceKind::kHidInterface, sim::kHidInterfacePath});
   }
   void Unplug() {
     codec.Unplug();
-    form_->OnDeviceChange(kDeviceRemoveComplete, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+    form_->OnDeviceRemoved({DeviceKind::kHidInterface, sim::kHidInterfacePath});
   }
   void Replug() {
     Unplug();

@@ -295,7 +295,9 @@ class LinuxProgram {
     ASSERT_GE(waiting.fd, 0);
     while (::poll(&waiting, 1, 100) > 0) {
       pump_.DispatchPending(
-          [this](std::uint32_t event, const DeviceBroadcast& broadcast) { form_.OnDeviceChange(event, broadcast); },
+          [this](DeviceChange change, const DeviceNotice& notice) {
+            change == DeviceChange::kArrived ? form_.OnDeviceArrived(notice) : form_.OnDeviceRemoved(notice);
+          },
           [this] { return Sought(); }, [this](const std::string& text) { notices.push_back(text); });
     }
   }
@@ -550,7 +552,7 @@ TEST_F(UmockdevDeviceLink, ALockedNodeGivesOneNoticeAndTheWindowWorksWithoutTheD
 
 // The notices the monitor makes of the kernel's events, whatever order
 // the HID node and the sound card come in.
-TEST_F(UmockdevDeviceLink, MonitorEventsBecomeTheWindowsBroadcasts) {
+TEST_F(UmockdevDeviceLink, MonitorEventsBecomeDeviceNotices) {
   UdevDeviceMonitor monitor;
   ASSERT_EQ(monitor.fd(), -1);
   ASSERT_TRUE(monitor.RegisterForAllInterfaceClasses());
@@ -559,21 +561,15 @@ TEST_F(UmockdevDeviceLink, MonitorEventsBecomeTheWindowsBroadcasts) {
   auto dispatch = [&] {
     pollfd waiting{monitor.fd(), POLLIN, 0};
     while (::poll(&waiting, 1, 100) > 0) {
-      monitor.DispatchPending([&](std::uint32_t event, const DeviceBroadcast& broadcast) {
-        ASSERT_EQ(broadcast.deviceType, kDeviceTypeInterface);
-        notices.push_back((event == kDeviceArrival          ? "arrival "
-                           : event == kDeviceRemoveComplete ? "removal "
-                                                            : "?") +
-                          ToUtf8(broadcast.classGuid) + " " + ToUtf8(broadcast.devicePath));
+      monitor.DispatchPending([&](DeviceChange change, const DeviceNotice& notice) {
+        notices.push_back(std::string(change == DeviceChange::kArrived ? "arrival " : "removal ") +
+                          (notice.kind == DeviceKind::kHidInterface ? "hid " : "audio ") + ToUtf8(notice.path));
       });
     }
   };
   // The notice of the current HID node.
-  auto hid = [&] {
-    return "{4d1e55b2-f16f-11cf-88cb-001111000030} HID#VID_0A1B&PID_00C2#" + bed_.HidSysPath().substr(4);
-  };
-  const std::string audio =
-      "{6994ad04-93ef-11d0-a3cc-00a0c9223196} USB#VID_0A1B&PID_00C2&MI_00#" + std::string(kSoundCard).substr(4);
+  auto hid = [&] { return "hid HID#VID_0A1B&PID_00C2#" + bed_.HidSysPath().substr(4); };
+  const std::string audio = "audio USB#VID_0A1B&PID_00C2&MI_00#" + std::string(kSoundCard).substr(4);
 
   // HID node first: announced again after its sound card.
   bed_.AddUsbDevice();

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Autostart.h"
 #include "platform/qt/QtFormPainter.h"
@@ -165,12 +167,64 @@ TEST(Autostart, WritesAndRemovesTheEntry) {
   std::filesystem::remove_all(folder.parent_path());
 }
 
+// Records the events a host reports, one line each.
+class RecordingEvents final : public WindowEvents {
+ public:
+  Form& form() override { return form_; }
+  void MouseDown(Control*, MouseButton) override { log.push_back("down"); }
+  void MouseUp(Control*, MouseButton) override { log.push_back("up"); }
+  void HandleAppMessage(PointerMessage) override { log.push_back("hook"); }
+  void LanguageMenuClick(int index) override { log.push_back("language " + std::to_string(index)); }
+  void SkinMenuClick(int index) override { log.push_back("skin " + std::to_string(index)); }
+  void CloseMenuClick() override { log.push_back("close menu"); }
+  void TimerTimer() override { log.push_back("tick"); }
+  void ExitRequested() override { log.push_back("exit"); }
+  void OnDeviceArrived(const DeviceNotice& notice) override { Add("arrived", notice); }
+  void OnDeviceRemoved(const DeviceNotice& notice) override { Add("removed", notice); }
+  void OnWaveData(std::uintptr_t token) override { log.push_back("wave " + std::to_string(token)); }
+
+  std::vector<std::string> log;
+
+ private:
+  void Add(const char* what, const DeviceNotice& notice) {
+    log.push_back(std::string(what) + (notice.kind == DeviceKind::kHidInterface ? " hid " : " audio ") +
+                  QString::fromStdU16String(notice.path).toStdString());
+  }
+  Form form_;
+};
+
+// The exit request (the session bus's Quit, the termination signals)
+// reaches the main window only once it listens for one.
+TEST(QtWindowHost, TheExitRequestReachesTheWindowOnceItListens) {
+  QtWindowHost host;
+  RecordingEvents events;
+  host.Attach(&events);
+  host.RequestExit();
+  EXPECT_TRUE(events.log.empty()) << "nobody listens yet";
+  host.ListenForExitRequest(u"WM_KestraAPP_EXIT");
+  host.RequestExit();
+  host.RequestExit();
+  EXPECT_EQ(events.log, (std::vector<std::string>{"exit", "exit"}));
+  host.Attach(nullptr);
+  host.RequestExit();
+  EXPECT_EQ(events.log.size(), 2u) << "a detached window hears nothing";
+}
+
+TEST(QtWindowHost, DeviceNoticesReachTheirHandlers) {
+  QtWindowHost host;
+  RecordingEvents events;
+  host.Attach(&events);
+  host.DeliverDeviceChange(DeviceChange::kArrived, {DeviceKind::kAudioDevice, u"USB#VID_0A1B&PID_00C2&MI_00#a"});
+  host.DeliverDeviceChange(DeviceChange::kArrived, {DeviceKind::kHidInterface, u"HID#VID_0A1B&PID_00C2#b"});
+  host.DeliverDeviceChange(DeviceChange::kRemoved, {DeviceKind::kHidInterface, u"HID#VID_0A1B&PID_00C2#b"});
+  EXPECT_EQ(events.log,
+            (std::vector<std::string>{"arrived audio USB#VID_0A1B&PID_00C2&MI_00#a",
+                                      "arrived hid HID#VID_0A1B&PID_00C2#b", "removed hid HID#VID_0A1B&PID_00C2#b"}));
+  host.Attach(nullptr);
+}
+
 TEST(QtWindowHost, WindowServices) {
   QtWindowHost host;
-  EXPECT_EQ(host.RegisterMessageId(u"WM_KestraAPP_EXIT"), 0xC000u);
-  EXPECT_EQ(host.RegisterMessageId(u"Other"), 0xC001u);
-  EXPECT_EQ(host.RegisterMessageId(u"WM_KestraAPP_EXIT"), 0xC000u);
-
   const FontSpec font{u"DejaVu Sans", -12, false, kDefaultCharset, 0};
   const TextExtent line = host.MeasureText(font, u"one two three four", 0);
   const TextExtent wrapped = host.MeasureText(font, u"one two three four", line.width / 2);

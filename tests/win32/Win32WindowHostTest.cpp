@@ -183,13 +183,38 @@ TEST(Win32WindowHostHelpers, FileDialogLibraryLoadsOnFirstCall) {
   EXPECT_NE(GetModuleHandleW(L"comdlg32.dll"), nullptr);
 }
 
-TEST(Win32WindowHostHelpers, GuidsAreFormattedInLowerCaseRegistryForm) {
+TEST(Win32WindowHostHelpers, InterfaceClassesNameTheKindsTheProgramTellsApart) {
   const GUID hid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-  EXPECT_EQ(FormatGuid(hid), kHidInterfaceClass);
   const GUID audio{0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
-  EXPECT_EQ(FormatGuid(audio), kAudioInterfaceClass);
-  const GUID leadingZeros{0x0000000A, 0x000B, 0x00C0, {0, 1, 2, 3, 4, 5, 6, 7}};
-  EXPECT_EQ(FormatGuid(leadingZeros), u"{0000000a-000b-00c0-0001-020304050607}");
+  const GUID usbDevice{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+  const GUID nearlyHid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x31}};
+  EXPECT_EQ(InterfaceKind(hid), DeviceKind::kHidInterface);
+  EXPECT_EQ(InterfaceKind(audio), DeviceKind::kAudioDevice);
+  EXPECT_EQ(InterfaceKind(usbDevice), std::nullopt);
+  EXPECT_EQ(InterfaceKind(nearlyHid), std::nullopt);
+  EXPECT_EQ(InterfaceKind(GUID{}), std::nullopt);
+}
+
+TEST(ClassifyWindowsVersion, NamesTheKnownSystemsAndNothingElse) {
+  struct Case {
+    OsVersion version;
+    std::uint8_t expected;
+  };
+  const Case cases[] = {
+      {{false, VER_PLATFORM_WIN32_NT, 10, 0}, 0},      // the query was refused
+      {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 10}, 1},  // 98
+      {{true, VER_PLATFORM_WIN32_NT, 5, 0}, 2},        // 2000
+      {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 90}, 3},  // Me
+      {{true, VER_PLATFORM_WIN32_NT, 5, 1}, 4},        // XP
+      {{true, VER_PLATFORM_WIN32_NT, 5, 2}, 0},        // Server 2003 is not listed
+      {{true, VER_PLATFORM_WIN32_NT, 6, 0}, 6},       {{true, VER_PLATFORM_WIN32_NT, 10, 0}, 6},
+      {{true, VER_PLATFORM_WIN32_WINDOWS, 4, 0}, 0},  // 95
+      {{true, VER_PLATFORM_WIN32_NT, 4, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyWindowsVersion(c.version), c.expected)
+        << c.version.platformId << " " << c.version.major << "." << c.version.minor;
+  }
 }
 
 TEST(Win32WindowHostHelpers, SystemColoursComeFromTheSystem) {
@@ -488,17 +513,6 @@ TEST(Win32WindowHostDrawing, DisabledLabelsAreEmbossed) {
 
 // ---- System services without a window ----
 
-TEST(Win32WindowHostSystem, RegisteredMessagesKeepTheirIds) {
-  Win32WindowHost host(Instance());
-  const std::u16string name = Unique(u"AurivoHostTest_Message_");
-  const std::uint32_t id = host.RegisterMessageId(name);
-  EXPECT_GE(id, 0xC000u);
-  EXPECT_LE(id, 0xFFFFu);
-  EXPECT_EQ(host.RegisterMessageId(name), id);
-  EXPECT_EQ(RegisterWindowMessageW(win32::Wide(name)), id);
-  EXPECT_NE(host.RegisterMessageId(name + u"_other"), id);
-}
-
 TEST(Win32WindowHostSystem, InstanceMarkLastsAsLongAsTheHost) {
   const std::u16string name = Unique(u"AurivoHostTest_Mark_");
   {
@@ -518,12 +532,13 @@ TEST(Win32WindowHostSystem, OsVersionIsTheKernels) {
   Win32WindowHost host(Instance());
   const OsVersion version = host.QueryOsVersion();
   EXPECT_TRUE(version.answered);
-  EXPECT_EQ(version.platformId, kPlatformNT);
+  EXPECT_EQ(version.platformId, static_cast<std::uint32_t>(VER_PLATFORM_WIN32_NT));
   // The kernel's shared page holds the version independently of any API.
   const auto* shared = reinterpret_cast<const volatile ULONG*>(0x7FFE026C);
   EXPECT_EQ(version.major, shared[0]);
   EXPECT_EQ(version.minor, shared[1]);
   EXPECT_GE(version.major, 5u);
+  EXPECT_EQ(host.SystemVersionClass(), ClassifyWindowsVersion(version));
 }
 
 TEST(Win32WindowHostSystem, IconsLoadFromIconFilesOnly) {
@@ -637,11 +652,9 @@ class RecordingEvents : public WindowEvents {
   void SkinMenuClick(int index) override { log.push_back("skin " + std::to_string(index)); }
   void CloseMenuClick() override { log.push_back("close menu"); }
   void TimerTimer() override { log.push_back("tick"); }
-  void WndProc(std::uint32_t message) override { log.push_back("wndproc " + std::to_string(message)); }
-  void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) override {
-    log.push_back("device " + std::to_string(event) + " type " + std::to_string(broadcast.deviceType) + " " +
-                  ToUtf8(broadcast.classGuid) + " " + ToUtf8(broadcast.devicePath));
-  }
+  void ExitRequested() override { log.push_back("exit"); }
+  void OnDeviceArrived(const DeviceNotice& notice) override { AddNotice("arrived", notice); }
+  void OnDeviceRemoved(const DeviceNotice& notice) override { AddNotice("removed", notice); }
   void OnWaveData(std::uintptr_t token) override { log.push_back("wave " + std::to_string(token)); }
 
   std::vector<std::string> Take() {
@@ -656,6 +669,10 @@ class RecordingEvents : public WindowEvents {
     static const char* const kButtons[] = {"left", "right", "middle"};
     const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
     log.push_back(std::string(what) + " " + std::to_string(index) + " " + kButtons[static_cast<int>(button)]);
+  }
+  void AddNotice(const char* what, const DeviceNotice& notice) {
+    log.push_back(std::string(what) + (notice.kind == DeviceKind::kHidInterface ? " hid " : " audio ") +
+                  ToUtf8(notice.path));
   }
   Form& form_;
 };
@@ -762,7 +779,16 @@ std::vector<unsigned char> InterfaceBroadcast(const GUID& guid, const std::wstri
   return bytes;
 }
 
-TEST(Win32WindowHostWindow, SystemNoticesReachTheirHandlers) {
+// A broadcast record whose size field says size bytes.
+std::vector<unsigned char> WithRecordSize(std::vector<unsigned char> bytes, DWORD size) {
+  std::memcpy(bytes.data() + offsetof(DEV_BROADCAST_HDR, dbch_size), &size, sizeof(size));
+  return bytes;
+}
+
+// The arrival and completed removal of a HID or an audio interface become
+// notices with the interface's path; every other device event and record
+// is dropped.
+TEST(Win32WindowHostWindow, DeviceEventsBecomeNoticesOfTheKindsTheProgramTellsApart) {
   Win32WindowHost host(Instance());
   REQUIRE_WINDOW(host);
   Form form = FormWith({});
@@ -771,31 +797,93 @@ TEST(Win32WindowHostWindow, SystemNoticesReachTheirHandlers) {
   HWND main = host.mainWindow();
 
   const GUID hid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-  std::vector<unsigned char> arrival = InterfaceBroadcast(
-      hid, L"\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
-  EXPECT_EQ(SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(arrival.data())), TRUE);
+  const GUID audio{0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+  const GUID usbDevice{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+  const std::wstring hidPath =
+      L"\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+  const std::string hidPathUtf8 =
+      "\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+  const std::wstring audioPath = L"\\\\?\\USB#VID_0A1B&PID_00C2&MI_00#8&1a2b3c&0&0000";
+  const std::string audioPathUtf8 = "\\\\?\\USB#VID_0A1B&PID_00C2&MI_00#8&1a2b3c&0&0000";
+  const std::size_t nameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name);
   DEV_BROADCAST_VOLUME volume{};
   volume.dbcv_size = sizeof(volume);
   volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-  SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
-  SendMessageW(main, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-  EXPECT_EQ(events.Take(), (std::vector<std::string>{"device 32768 type 5 {4d1e55b2-f16f-11cf-88cb-001111000030} "
-                                                     "\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2b3c4d5e&0&0000#"
-                                                     "{4d1e55b2-f16f-11cf-88cb-001111000030}",
-                                                     "device 32772 type 2  ", "device 7 type 0  "}));
+  std::vector<unsigned char> volumeBytes(sizeof(volume));
+  std::memcpy(volumeBytes.data(), &volume, sizeof(volume));
+
+  struct Case {
+    const char* what;
+    WPARAM event;
+    std::vector<unsigned char> record;  // empty: no record
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"HID arrival", DBT_DEVICEARRIVAL, InterfaceBroadcast(hid, hidPath), {"arrived hid " + hidPathUtf8}},
+      {"HID removal", DBT_DEVICEREMOVECOMPLETE, InterfaceBroadcast(hid, hidPath), {"removed hid " + hidPathUtf8}},
+      {"audio arrival", DBT_DEVICEARRIVAL, InterfaceBroadcast(audio, audioPath), {"arrived audio " + audioPathUtf8}},
+      {"audio removal",
+       DBT_DEVICEREMOVECOMPLETE,
+       InterfaceBroadcast(audio, audioPath),
+       {"removed audio " + audioPathUtf8}},
+      {"a name cut by the record's size",
+       DBT_DEVICEARRIVAL,
+       WithRecordSize(InterfaceBroadcast(hid, L"HID#VID_0A1B"), static_cast<DWORD>(nameOffset + 3 * sizeof(wchar_t))),
+       {"arrived hid HID"}},
+      {"another interface class", DBT_DEVICEARRIVAL, InterfaceBroadcast(usbDevice, L"\\\\?\\USB#VID_0A1B"), {}},
+      {"a removal asked for, not complete", DBT_DEVICEQUERYREMOVE, InterfaceBroadcast(hid, hidPath), {}},
+      {"a removal pending", DBT_DEVICEREMOVEPENDING, InterfaceBroadcast(hid, hidPath), {}},
+      {"a volume", DBT_DEVICEREMOVECOMPLETE, volumeBytes, {}},
+      {"an interface record too short for a name",
+       DBT_DEVICEARRIVAL,
+       WithRecordSize(InterfaceBroadcast(hid, hidPath), static_cast<DWORD>(nameOffset - 1)),
+       {}},
+      {"no record", DBT_DEVICEARRIVAL, {}, {}},
+      {"the device tree changed", DBT_DEVNODES_CHANGED, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const LPARAM record = c.record.empty() ? 0 : reinterpret_cast<LPARAM>(c.record.data());
+    EXPECT_EQ(SendMessageW(main, WM_DEVICECHANGE, c.event, record), TRUE) << c.what;
+    EXPECT_EQ(events.Take(), c.expected) << c.what;
+  }
 
   PostMessageW(main, MM_WIM_DATA, 0, 0x1234);
   host.ProcessPendingMessages();
   EXPECT_EQ(events.Take(), (std::vector<std::string>{"wave 4660"}));
 
-  // Registered messages go to the window procedure; others do not.
-  const UINT registered = RegisterWindowMessageW(win32::Wide(Unique(u"AurivoHostTest_Exit_")));
-  SendMessageW(main, registered, 0, 0);
-  SendMessageW(main, WM_USER + 5, 0, 0);
-  EXPECT_EQ(events.Take(), (std::vector<std::string>{"wndproc " + std::to_string(registered)}));
+  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
+  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
+  host.Attach(nullptr);
+}
 
-  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
-  EXPECT_TRUE(host.RegisterForAllInterfaceClasses());
+// The registered message of the exit request's name is the exit request,
+// once the host listens for it, however it comes (sent, posted or
+// broadcast to every top-level window); other messages are not.
+TEST(Win32WindowHostWindow, TheExitRequestArrivesAsItsRegisteredMessage) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  Form form = FormWith({});
+  RecordingEvents events(form);
+  host.Attach(&events);
+  HWND main = host.mainWindow();
+  const std::u16string name = Unique(u"AurivoHostTest_Exit_");
+  const UINT exit = RegisterWindowMessageW(win32::Wide(name));
+  const UINT other = RegisterWindowMessageW(win32::Wide(name + u"_other"));
+
+  SendMessageW(main, exit, 0, 0);
+  EXPECT_TRUE(events.Take().empty()) << "not listened for yet";
+
+  host.ListenForExitRequest(name);
+  SendMessageW(main, exit, 0, 0);
+  PostMessageW(main, exit, 0, 0);
+  host.ProcessPendingMessages();
+  SendMessageW(main, other, 0, 0);
+  SendMessageW(main, WM_USER + 5, 0, 0);
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"exit", "exit"}));
+
+  PostMessageW(HWND_BROADCAST, exit, 0, 0);
+  host.ProcessPendingMessages();
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"exit"})) << "the broadcast reaches the main window once";
   host.Attach(nullptr);
 }
 

@@ -432,15 +432,13 @@ std::optional<ScriptError> Runner::DeviceCommand(std::u16string_view, std::u16st
     codec_.SetHidLocked(locked);
     codec_.Plug();
     if (notify) {
-      program_->form.OnDeviceChange(kDeviceArrival,
-                                    {kDeviceTypeInterface, kAudioInterfaceClass, sim::kAudioInterfacePath});
-      program_->form.OnDeviceChange(kDeviceArrival, {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+      program_->form.OnDeviceArrived({DeviceKind::kAudioDevice, sim::kAudioInterfacePath});
+      program_->form.OnDeviceArrived({DeviceKind::kHidInterface, sim::kHidInterfacePath});
     }
   } else {
     codec_.Unplug();
     if (notify) {
-      program_->form.OnDeviceChange(kDeviceRemoveComplete,
-                                    {kDeviceTypeInterface, kHidInterfaceClass, sim::kHidInterfacePath});
+      program_->form.OnDeviceRemoved({DeviceKind::kHidInterface, sim::kHidInterfacePath});
     }
   }
   EndIfClosed();
@@ -572,7 +570,7 @@ std::optional<ScriptError> Runner::CountCommand(std::u16string_view command, std
 
 std::optional<ScriptError> Runner::ExitMessageCommand(std::u16string_view, std::u16string_view rest) {
   if (!rest.empty()) return ScriptError{"exit-message takes nothing more"};
-  program_->form.WndProc(desktop_.RegisterMessage(kExitMessageName));
+  if (program_->host.HearsExitRequest(kExitMessageName)) program_->form.ExitRequested();
   EndIfClosed();
   return std::nullopt;
 }

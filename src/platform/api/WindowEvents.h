@@ -1,7 +1,7 @@
 // What a window host reports to the program: mouse buttons, the pointer
-// messages of the application-wide hook, tray menu picks, the timer, and
-// the system's device-interface notices; and the interface it reports them
-// through.
+// messages of the application-wide hook, tray menu picks, the timer, the
+// arrival and removal of devices, another program's exit request and
+// filled recording buffers; and the interface it reports them through.
 #pragma once
 
 #include <cstdint>
@@ -14,19 +14,25 @@ enum class MouseButton { kLeft, kRight, kMiddle };
 // The pointer messages the application-wide hook sees.
 enum class PointerMessage { kLeftPress, kMove, kLeftRelease };
 
-// Device-change events and the broadcast record of a device interface.
-inline constexpr std::uint32_t kDeviceArrival = 0x8000;
-inline constexpr std::uint32_t kDeviceRemoveComplete = 0x8004;
-inline constexpr std::uint32_t kDeviceTypeInterface = 5;
-// The interface class GUIDs in their registry form, lower case.
-inline constexpr char16_t kHidInterfaceClass[] = u"{4d1e55b2-f16f-11cf-88cb-001111000030}";
-inline constexpr char16_t kAudioInterfaceClass[] = u"{6994ad04-93ef-11d0-a3cc-00a0c9223196}";
-
-struct DeviceBroadcast {
-  std::uint32_t deviceType = 0;
-  std::u16string classGuid;  // "{...}", compared without regard to case
-  std::u16string devicePath;
+// A device notice: a device the program may care about came or went. The
+// kinds are the ones the program tells apart; a host reports no others.
+enum class DeviceKind {
+  kHidInterface,  // a HID interface (the codec's control interface is one)
+  kAudioDevice,   // an audio device
 };
+
+struct DeviceNotice {
+  DeviceKind kind = DeviceKind::kHidInterface;
+  // Which device: its interface's path, named as the HID bus names the
+  // interfaces it opens, so the program can tell whether it is the one in
+  // use.
+  std::u16string path;
+
+  bool operator==(const DeviceNotice&) const = default;
+};
+
+// Which way a notice goes, for hosts that pass notices along in one queue.
+enum class DeviceChange { kArrived, kRemoved };
 
 // The form model a host draws and hit-tests.
 struct Form;
@@ -54,10 +60,12 @@ class WindowEvents {
   virtual void CloseMenuClick() = 0;
   // The 20 ms timer, while the program keeps it armed (WindowHost).
   virtual void TimerTimer() = 0;
-  // Registered window messages (ids 0xC000 and above) the host does not
-  // handle itself.
-  virtual void WndProc(std::uint32_t message) = 0;
-  virtual void OnDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) = 0;
+  // Another program asks this copy to close, by the name the program gave
+  // the host (WindowHost::ListenForExitRequest); never before that.
+  virtual void ExitRequested() = 0;
+  // A device arrived, or its removal is complete.
+  virtual void OnDeviceArrived(const DeviceNotice& notice) = 0;
+  virtual void OnDeviceRemoved(const DeviceNotice& notice) = 0;
   virtual void OnWaveData(std::uintptr_t token) = 0;
 };
 

@@ -77,15 +77,12 @@ struct ScreenPoint {
   bool operator==(const ScreenPoint&) const = default;
 };
 
-// The operating system's version record, as the version query answers it.
-struct OsVersion {
-  bool answered = false;         // false: the query was refused
-  std::uint32_t platformId = 0;  // 1 the Windows 9x family, 2 the NT family
-  std::uint32_t major = 0;
-  std::uint32_t minor = 0;
-};
-inline constexpr std::uint32_t kPlatformWindows9x = 1;
-inline constexpr std::uint32_t kPlatformNT = 2;
+// The running system's version class: one byte that picks the start-up
+// rules and the font factors the program keys on "Vista or later".
+// 0 unknown, 1 the Windows 9x family 4.10, 2 NT 5.0, 3 the 9x family 4.90,
+// 4 NT 5.1, 6 NT 6 or later; 6 is also every current system that is not
+// Windows.
+inline constexpr std::uint8_t kSystemVersionCurrent = 6;
 
 enum class MessageIcon { kWarning, kError };
 
@@ -157,8 +154,11 @@ class WindowHost {
   virtual ScreenPoint CursorPos() = 0;
   virtual ScreenPoint ScreenToClient(ScreenPoint point) = 0;
 
-  // The id the system gives a registered window message of that name.
-  virtual std::uint32_t RegisterMessageId(const std::u16string& name) = 0;
+  // From now on the host reports WindowEvents::ExitRequested when another
+  // program asks this copy to close by the request of that name (on
+  // Windows a registered window message; elsewhere the host's own way of
+  // taking the request). Told once, at start-up.
+  virtual void ListenForExitRequest(const std::u16string& name) = 0;
   // The single-instance mark: whether a copy holds a mark of that name
   // already, and taking one for this copy (kept until the process ends;
   // false when it could not be made).
@@ -170,8 +170,8 @@ class WindowHost {
   // Tells the platform not to show the main window (a second copy ends).
   virtual void SuppressMainWindow() = 0;
 
-  // The version record of the running system.
-  virtual OsVersion QueryOsVersion() = 0;
+  // The running system's version class (see kSystemVersionCurrent).
+  virtual std::uint8_t SystemVersionClass() = 0;
 };
 
 }  // namespace aurivo

@@ -29,15 +29,15 @@ DeviceEventPump::DeviceEventPump(UdevDeviceMonitor& monitor, LinuxHidBus& bus, s
     : monitor_(monitor), bus_(bus), rulesFile_(std::move(rulesFile)) {}
 
 void DeviceEventPump::DispatchPending(const Deliver& deliver, const Sought& sought, const ShowNotice& show) {
-  monitor_.DispatchPending([&](std::uint32_t event, const DeviceBroadcast& broadcast) {
-    if (event != kDeviceArrival) {
-      deliver(event, broadcast);
+  monitor_.DispatchPending([&](DeviceChange change, const DeviceNotice& notice) {
+    if (change != DeviceChange::kArrived) {
+      deliver(change, notice);
       return;
     }
     // Only what this arrival's discovery tried counts; refusals of earlier
     // commands were the window's to stay silent about.
     bus_.TakeAccessDenials();
-    deliver(event, broadcast);
+    deliver(change, notice);
     CheckAccess(sought, show);
   });
 }

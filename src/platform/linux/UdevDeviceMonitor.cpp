@@ -55,13 +55,13 @@ void UdevDeviceMonitor::HidEvent(udev_device* device, bool added, const Deliver&
   // Every hidraw node lies below a HID device named by bus and IDs.
   const std::optional<UsbIds> ids = HidIdsFromKernelPath(devpath);
   if (!ids) return;
-  DeviceBroadcast broadcast{kDeviceTypeInterface, kHidInterfaceClass, HidNoticePath(*ids, devpath)};
+  const DeviceNotice notice{DeviceKind::kHidInterface, HidNoticePath(*ids, devpath)};
   if (added) {
-    hidNodes_[devpath] = AnnouncedHidNode{UsbDeviceOf(device), broadcast.devicePath};
-    deliver(kDeviceArrival, broadcast);
+    hidNodes_[devpath] = AnnouncedHidNode{UsbDeviceOf(device), notice.path};
+    deliver(DeviceChange::kArrived, notice);
   } else {
     hidNodes_.erase(devpath);
-    deliver(kDeviceRemoveComplete, broadcast);
+    deliver(DeviceChange::kRemoved, notice);
   }
 }
 
@@ -70,10 +70,10 @@ void UdevDeviceMonitor::SoundCardEvent(udev_device* device, bool added, const De
   if (!added) {
     // The USB parents may be gone by now: name the card as it arrived.
     const auto known = soundCards_.find(devpath);
-    DeviceBroadcast broadcast{kDeviceTypeInterface, kAudioInterfaceClass,
+    const DeviceNotice notice{DeviceKind::kAudioDevice,
                               known != soundCards_.end() ? known->second : SoundNoticePath({}, {}, devpath)};
     if (known != soundCards_.end()) soundCards_.erase(known);
-    deliver(kDeviceRemoveComplete, broadcast);
+    deliver(DeviceChange::kRemoved, notice);
     return;
   }
   std::optional<UsbIds> ids;
@@ -87,10 +87,9 @@ void UdevDeviceMonitor::SoundCardEvent(udev_device* device, bool added, const De
     const auto number = ParseHexAttribute(udev::Text(udev_device_get_sysattr_value(function, "bInterfaceNumber")));
     if (number && *number <= 0xFF) interfaceNumber = static_cast<std::uint8_t>(*number);
   }
-  const DeviceBroadcast broadcast{kDeviceTypeInterface, kAudioInterfaceClass,
-                                  SoundNoticePath(ids, interfaceNumber, devpath)};
-  soundCards_[devpath] = broadcast.devicePath;
-  deliver(kDeviceArrival, broadcast);
+  const DeviceNotice notice{DeviceKind::kAudioDevice, SoundNoticePath(ids, interfaceNumber, devpath)};
+  soundCards_[devpath] = notice.path;
+  deliver(DeviceChange::kArrived, notice);
 
   const std::string usbDevice = UsbDeviceOf(device);
   if (usbDevice.empty()) return;
@@ -101,7 +100,7 @@ void UdevDeviceMonitor::SoundCardEvent(udev_device* device, bool added, const De
     if (node.usbDevice == usbDevice) again.push_back(node.noticePath);
   }
   for (const std::u16string& path : again) {
-    deliver(kDeviceArrival, DeviceBroadcast{kDeviceTypeInterface, kHidInterfaceClass, path});
+    deliver(DeviceChange::kArrived, DeviceNotice{DeviceKind::kHidInterface, path});
   }
 }
 

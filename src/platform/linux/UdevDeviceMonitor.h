@@ -1,10 +1,9 @@
 // The system's device notices on Linux: a udev monitor of the hidraw and
-// sound subsystems whose events become the broadcast records a Windows
-// window receives, delivered on the program's one thread. The window host
+// sound subsystems whose events become the program's device notices,
+// delivered on the program's one thread. The window host
 // polls fd() and calls DispatchPending() when it is readable.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,15 +28,15 @@ class UdevDeviceMonitor final : public DeviceNotifications {
   int fd() const;
 
   // The notices of every event waiting, in order, without blocking:
-  //   a hidraw node  -> the HID interface class, "HID#VID_vvvv&PID_pppp#<kernel path>"
-  //   a sound card   -> the audio interface class, "USB#VID_vvvv&PID_pppp&MI_nn#<kernel path>"
+  //   a hidraw node  -> a HID interface, "HID#VID_vvvv&PID_pppp#<kernel path>"
+  //   a sound card   -> an audio device, "USB#VID_vvvv&PID_pppp&MI_nn#<kernel path>"
   // as arrivals ("add") and completed removals ("remove"). A HID node's
   // "change" (udev applied its rules again, perhaps with new access
   // rights) is an arrival too. A HID node may
   // appear before the sound card of its USB device; the card's arrival is
   // then followed by that node's arrival again, so the core's discovery,
   // which needs both, runs once more.
-  using Deliver = std::function<void(std::uint32_t event, const DeviceBroadcast& broadcast)>;
+  using Deliver = std::function<void(DeviceChange change, const DeviceNotice& notice)>;
   void DispatchPending(const Deliver& deliver);
 
  private:

@@ -10,12 +10,6 @@
 
 namespace aurivo {
 
-std::uint32_t NullSystem::RegisterMessage(const std::u16string& name) {
-  // Registered messages take ids from 0xC000 up, one per name.
-  auto [entry, added] = messages_.try_emplace(name, 0xC000u + static_cast<std::uint32_t>(messages_.size()));
-  return entry->second;
-}
-
 void NullSystem::RemoveWindow(NullWindowHost* host) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), host), windows_.end());
 }

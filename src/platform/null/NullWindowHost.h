@@ -8,12 +8,11 @@
 // height wide, a line is that height plus 3 pixels.
 //
 // Several hosts can share one NullSystem, which stands for what programs
-// on one desktop share: registered messages, single-instance marks and the
-// top-level windows a second copy can find.
+// on one desktop share: single-instance marks and the top-level windows a
+// second copy can find.
 #pragma once
 
 #include <deque>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,7 +27,6 @@ class NullWindowHost;
 
 class NullSystem {
  public:
-  std::uint32_t RegisterMessage(const std::u16string& name);
   bool MarkExists(const std::u16string& name) const { return marks_.count(name) != 0; }
   void AddMark(const std::u16string& name) { marks_.insert(name); }
   void RemoveMark(const std::u16string& name) { marks_.erase(name); }
@@ -37,7 +35,6 @@ class NullSystem {
   const std::vector<NullWindowHost*>& windows() const { return windows_; }
 
  private:
-  std::map<std::u16string, std::uint32_t> messages_;
   std::set<std::u16string> marks_;
   std::vector<NullWindowHost*> windows_;
 };
@@ -95,12 +92,12 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   ScreenPoint ScreenToClient(ScreenPoint point) override {
     return {point.x - windowOrigin.x, point.y - windowOrigin.y};
   }
-  std::uint32_t RegisterMessageId(const std::u16string& name) override { return system_.RegisterMessage(name); }
+  void ListenForExitRequest(const std::u16string& name) override { exitRequestName = name; }
   bool InstanceMarkExists(const std::u16string& name) override { return system_.MarkExists(name); }
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
   void SuppressMainWindow() override { suppressed = true; }
-  OsVersion QueryOsVersion() override { return osVersion; }
+  std::uint8_t SystemVersionClass() override { return versionClass; }
 
   bool RegisterForAllInterfaceClasses() override {
     notificationsRegistered = true;
@@ -111,6 +108,9 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   void RestoreFromTray() { state = WindowState::kShown; }
   // Puts the pointer on a client point.
   void MovePointerTo(int x, int y) { cursor = {windowOrigin.x + x, windowOrigin.y + y}; }
+  // Whether an exit request of that name reaches the program: the program
+  // told the host that name. The caller then reports ExitRequested.
+  bool HearsExitRequest(const std::u16string& name) const { return exitRequestName == name; }
 
   // What the window asked for.
   int pixelsPerInch = 96;
@@ -135,8 +135,11 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   // The pointer and the client area's top-left corner on the screen.
   ScreenPoint cursor;
   ScreenPoint windowOrigin{560, 290};
-  // The system the version query reports: Windows 7 unless a test says.
-  OsVersion osVersion{true, kPlatformNT, 6, 1};
+  // The exit request's name the program listens for, once told.
+  std::optional<std::u16string> exitRequestName;
+  // The version class the host reports: a current system unless a test
+  // says otherwise.
+  std::uint8_t versionClass = kSystemVersionCurrent;
 
   // Dialog answers, used in order: a path, or nullopt for a cancel. With
   // none left a dialog is cancelled. Each dialog asked is recorded.

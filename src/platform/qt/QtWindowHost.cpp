@@ -31,8 +31,6 @@ namespace aurivo {
 namespace {
 
 constexpr char kMainCaption[] = "AurivoApp";
-// Registered window message ids, as Windows numbers them.
-constexpr std::uint32_t kFirstRegisteredMessage = 0xC000;
 // How long the first show waits for the window to be on the screen.
 
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -313,9 +311,19 @@ void QtWindowHost::PostWaveData(std::uintptr_t token) {
       Qt::QueuedConnection);
 }
 
-void QtWindowHost::DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast) {
-  if (events_ != nullptr) events_->OnDeviceChange(event, broadcast);
+void QtWindowHost::DeliverDeviceChange(DeviceChange change, const DeviceNotice& notice) {
+  if (events_ != nullptr) {
+    if (change == DeviceChange::kArrived) {
+      events_->OnDeviceArrived(notice);
+    } else {
+      events_->OnDeviceRemoved(notice);
+    }
+  }
   RefreshIfChanged();
+}
+
+void QtWindowHost::RequestExit() {
+  if (exitListened_ && events_ != nullptr) events_->ExitRequested();
 }
 
 bool QtWindowHost::ShowMainWindow() {
@@ -619,14 +627,7 @@ ScreenPoint QtWindowHost::ScreenToClient(ScreenPoint point) {
 
 // ---- System services ----
 
-std::uint32_t QtWindowHost::RegisterMessageId(const std::u16string& name) {
-  const auto found = std::find(registeredMessages_.begin(), registeredMessages_.end(), name);
-  if (found != registeredMessages_.end()) {
-    return kFirstRegisteredMessage + static_cast<std::uint32_t>(found - registeredMessages_.begin());
-  }
-  registeredMessages_.push_back(name);
-  return kFirstRegisteredMessage + static_cast<std::uint32_t>(registeredMessages_.size() - 1);
-}
+void QtWindowHost::ListenForExitRequest(const std::u16string&) { exitListened_ = true; }
 
 bool QtWindowHost::InstanceMarkExists(const std::u16string& name) {
   return InstanceNameOwned() || InstanceLock::HeldElsewhere(InstanceLockPath(name));
@@ -646,9 +647,7 @@ bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
             RestoreWindow();
           }
         },
-        [this] {
-          if (quitRequest_) quitRequest_();
-        });
+        [this] { RequestExit(); });
     if (bus.registerVirtualObject(QString::fromLatin1(kInstanceObjectPath), instanceService_.get())) {
       busNameOwned_ = bus.registerService(QString::fromLatin1(kInstanceBusName));
       if (!busNameOwned_) bus.unregisterObject(QString::fromLatin1(kInstanceObjectPath));
@@ -659,10 +658,10 @@ bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
 
 bool QtWindowHost::RaiseFirstCopy(const std::u16string&) { return CallRunningCopy("Raise") == RemoteCall::kAnswered; }
 
-OsVersion QtWindowHost::QueryOsVersion() {
-  // A Linux desktop gives the program what Windows gives it from Vista on
-  // (per-endpoint audio control, unscaled fonts at 96 pixels per inch).
-  return OsVersion{true, kPlatformNT, 10, 0};
+std::uint8_t QtWindowHost::SystemVersionClass() {
+  // A current system: per-endpoint audio control, unscaled fonts at 96
+  // pixels per inch.
+  return kSystemVersionCurrent;
 }
 
 }  // namespace aurivo

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,8 +69,10 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
 
   // Where the window's events go from now on (nullptr: nowhere).
   void Attach(WindowEvents* events);
-  // What the session bus's Quit runs: the program's exit message.
-  void SetQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
+  // Another program asks this copy to close (the session bus's Quit, and
+  // the termination signals the program catches): reported to the main
+  // window as its exit request once it listens for one, else dropped.
+  void RequestExit();
   // Shows the main window centred on the screen, once the event loop runs
   // (a window sent to the tray before then never appears), and puts the
   // tray icon up; false when the main window was suppressed (a second copy).
@@ -93,7 +94,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // window on the window's thread.
   void PostWaveData(std::uintptr_t token);
   // A device arrival or removal notice for the main window.
-  void DeliverDeviceChange(std::uint32_t event, const DeviceBroadcast& broadcast);
+  void DeliverDeviceChange(DeviceChange change, const DeviceNotice& notice);
 
   // Whether a tray host shows our icon (a StatusNotifierWatcher runs).
   bool trayAvailable() const;
@@ -126,12 +127,14 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   void Wait(unsigned ms) override;
   ScreenPoint CursorPos() override;
   ScreenPoint ScreenToClient(ScreenPoint point) override;
-  std::uint32_t RegisterMessageId(const std::u16string& name) override;
+  // The exit request's name is the one of Windows' registered message;
+  // here the request is the session bus's Quit, whatever the name.
+  void ListenForExitRequest(const std::u16string& name) override;
   bool InstanceMarkExists(const std::u16string& name) override;
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
   void SuppressMainWindow() override { suppressed_ = true; }
-  OsVersion QueryOsVersion() override;
+  std::uint8_t SystemVersionClass() override;
 
   // DeviceNotifications: the simulated codec's notices come from the
   // program itself, so there is nothing to register with.
@@ -181,9 +184,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   std::u16string title_;
   std::vector<MenuItem> languageMenu_;
   std::vector<MenuItem> skinMenu_;
-  std::vector<std::u16string> registeredMessages_;
-
-  std::function<void()> quitRequest_;
+  bool exitListened_ = false;  // the main window listens for the exit request
   InstanceLock instanceLock_;
   std::unique_ptr<InstanceService> instanceService_;
   bool busNameOwned_ = false;

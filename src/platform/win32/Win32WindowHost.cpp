@@ -82,24 +82,28 @@ std::u16string FileDialogFilter(std::u16string_view filter) {
   return result;
 }
 
-std::u16string FormatGuid(const GUID& guid) {
-  static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  std::u16string text = u"{";
-  auto hex = [&](std::uint64_t value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text.push_back(kDigits[(value >> shift) & 0xF]);
-  };
-  hex(guid.Data1, 8);
-  text.push_back(u'-');
-  hex(guid.Data2, 4);
-  text.push_back(u'-');
-  hex(guid.Data3, 4);
-  text.push_back(u'-');
-  for (int i = 0; i < 8; ++i) {
-    if (i == 2) text.push_back(u'-');
-    hex(guid.Data4[i], 2);
+std::optional<DeviceKind> InterfaceKind(const GUID& interfaceClass) {
+  // GUID_DEVINTERFACE_HID and KSCATEGORY_AUDIO.
+  static constexpr GUID kHidClass{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+  static constexpr GUID kAudioClass{0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+  if (IsEqualGUID(interfaceClass, kHidClass)) return DeviceKind::kHidInterface;
+  if (IsEqualGUID(interfaceClass, kAudioClass)) return DeviceKind::kAudioDevice;
+  return std::nullopt;
+}
+
+std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
+  if (!version.answered) return 0;
+  if (version.platformId == VER_PLATFORM_WIN32_WINDOWS && version.major == 4) {
+    if (version.minor == 10) return 1;
+    if (version.minor == 90) return 3;
+    return 0;
   }
-  text.push_back(u'}');
-  return text;
+  if (version.platformId == VER_PLATFORM_WIN32_NT) {
+    if (version.major >= 6) return kSystemVersionCurrent;
+    if (version.major == 5 && version.minor == 0) return 2;
+    if (version.major == 5 && version.minor == 1) return 4;
+  }
+  return 0;
 }
 
 // ---- The host ----
@@ -219,8 +223,8 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
         trayAdded_ = AddTrayIcon();
         return 0;
       }
-      if (message >= 0xC000 && message <= 0xFFFF && events_ != nullptr) {
-        events_->WndProc(message);
+      if (exitMessage_ != 0 && message == exitMessage_ && events_ != nullptr) {
+        events_->ExitRequested();
         RefreshIfChanged();
       }
       break;
@@ -354,24 +358,32 @@ void Win32WindowHost::OnMouse(UINT message, LPARAM lParam) {
 }
 
 void Win32WindowHost::OnDeviceChange(WPARAM event, LPARAM data) {
-  DeviceBroadcast broadcast;
-  // The arrival, removal and other device events (0x8000 to 0x8006) carry
-  // a broadcast header; the others carry nothing.
-  if (data != 0 && event >= DBT_DEVICEARRIVAL && event <= DBT_CUSTOMEVENT) {
-    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
-    broadcast.deviceType = header->dbch_devicetype;
-    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE &&
-        header->dbch_size >= offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) {
-      const auto* device = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data);
-      broadcast.classGuid = FormatGuid(device->dbcc_classguid);
-      const std::size_t capacity =
-          (header->dbch_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) / sizeof(wchar_t);
-      std::size_t length = 0;
-      while (length < capacity && device->dbcc_name[length] != L'\0') ++length;
-      broadcast.devicePath = win32::FromWide(device->dbcc_name, length);
-    }
+  // Only the arrival and the completed removal of a device interface of a
+  // class the program tells apart become notices; the system's other
+  // device events and records are not the program's business.
+  if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
+  if (data == 0) return;
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
+      header->dbch_size < offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) {
+    return;
   }
-  if (events_ != nullptr) events_->OnDeviceChange(static_cast<std::uint32_t>(event), broadcast);
+  const auto* device = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data);
+  const std::optional<DeviceKind> kind = InterfaceKind(device->dbcc_classguid);
+  if (!kind) return;
+  // The name fills the rest of the record, ended by a NUL where it is
+  // shorter.
+  const std::size_t capacity =
+      (header->dbch_size - offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name)) / sizeof(wchar_t);
+  std::size_t length = 0;
+  while (length < capacity && device->dbcc_name[length] != L'\0') ++length;
+  const DeviceNotice notice{*kind, win32::FromWide(device->dbcc_name, length)};
+  if (events_ == nullptr) return;
+  if (event == DBT_DEVICEARRIVAL) {
+    events_->OnDeviceArrived(notice);
+  } else {
+    events_->OnDeviceRemoved(notice);
+  }
   RefreshIfChanged();
 }
 
@@ -791,8 +803,8 @@ ScreenPoint Win32WindowHost::ScreenToClient(ScreenPoint point) {
 
 // ---- System services ----
 
-std::uint32_t Win32WindowHost::RegisterMessageId(const std::u16string& name) {
-  return RegisterWindowMessageW(win32::Wide(name));
+void Win32WindowHost::ListenForExitRequest(const std::u16string& name) {
+  exitMessage_ = RegisterWindowMessageW(win32::Wide(name));
 }
 
 bool Win32WindowHost::InstanceMarkExists(const std::u16string& name) {
@@ -821,6 +833,8 @@ bool Win32WindowHost::RaiseFirstCopy(const std::u16string& title) {
   SetForegroundWindow(first);
   return true;
 }
+
+std::uint8_t Win32WindowHost::SystemVersionClass() { return ClassifyWindowsVersion(QueryOsVersion()); }
 
 OsVersion Win32WindowHost::QueryOsVersion() {
   OsVersion version;

@@ -7,7 +7,8 @@
 // with the application-wide pointer hook.
 //
 // The host knows nothing of the main window class: it reports input,
-// timer ticks, menu picks and system notices to the program's
+// timer ticks, menu picks and system notices (device interfaces that come
+// and go, the exit request's registered message) to the program's
 // WindowEvents.
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,9 +38,22 @@ namespace aurivo {
 // common dialogs take: every "|" a NUL, ended by two NULs.
 std::u16string FileDialogFilter(std::u16string_view filter);
 
-// An interface class GUID in its registry form, lower case:
-// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
-std::u16string FormatGuid(const GUID& guid);
+// The kind of device an interface class stands for: the HID class and
+// the kernel-streaming audio class; nothing for any other class.
+std::optional<DeviceKind> InterfaceKind(const GUID& interfaceClass);
+
+// The operating system's version record, as the version query answers it.
+struct OsVersion {
+  bool answered = false;         // false: the query was refused
+  std::uint32_t platformId = 0;  // VER_PLATFORM_WIN32_WINDOWS (1) or VER_PLATFORM_WIN32_NT (2)
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+};
+
+// The version class the program keys its start-up rules and font factors
+// on: 0 unknown (NT 5.2 included), 1 the 9x family 4.10, 2 NT 5.0, 3 the
+// 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
+std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
 
 class Win32WindowHost final : public WindowHost, public DeviceNotifications {
  public:
@@ -108,12 +123,18 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   void SetTimerArmed(bool armed) override;
   ScreenPoint CursorPos() override;
   ScreenPoint ScreenToClient(ScreenPoint point) override;
-  std::uint32_t RegisterMessageId(const std::u16string& name) override;
+  // Registers the window message of that name; from now on it reaches the
+  // main window as its exit request.
+  void ListenForExitRequest(const std::u16string& name) override;
   bool InstanceMarkExists(const std::u16string& name) override;
   bool CreateInstanceMark(const std::u16string& name) override;
   bool RaiseFirstCopy(const std::u16string& title) override;
   void SuppressMainWindow() override { suppressed_ = true; }
-  OsVersion QueryOsVersion() override;
+  // The class of the version record below.
+  std::uint8_t SystemVersionClass() override;
+
+  // The version record of the running system, the kernel's own.
+  OsVersion QueryOsVersion();
 
   // DeviceNotifications.
   bool RegisterForAllInterfaceClasses() override;
@@ -164,6 +185,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   std::uint64_t paintedChangeCount_ = 0;
   RepaintTracker repaints_;
   UINT taskbarCreatedMessage_ = 0;
+  UINT exitMessage_ = 0;  // the exit request's registered message, once listened for
 
   FormRenderer renderer_;
   // The off-screen copy of the client area paints are drawn on first, kept
