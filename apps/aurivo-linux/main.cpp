@@ -46,7 +46,7 @@
 #include "platform/linux/DeviceEventPump.h"
 #include "platform/linux/PipeWireDriverPort.h"
 #include "platform/linux/PulseListenSwitch.h"
-#include "platform/linux/PulseMicEndpoint.h"
+#include "platform/linux/PulseMicControl.h"
 #include "platform/linux/PulseWaveIn.h"
 #include "platform/linux/LinuxAudioDevices.h"
 #include "platform/linux/LinuxHidBus.h"
@@ -155,7 +155,7 @@ struct LinuxDevices {
   LinuxHidBus hid;
   PipeWireDriverPort driverPort;
   LinuxAudioDevices audio;
-  PulseMicEndpoint mic;
+  PulseMicControl mic;
   PulseWaveIn waveIn;
   PulseListenSwitch listen;
   UdevDeviceMonitor monitor;

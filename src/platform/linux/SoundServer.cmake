@@ -14,7 +14,7 @@ add_library(aurivo_platform_linux_sound STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PipeWireDriverPort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PulseConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PulseListenSwitch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PulseMicEndpoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PulseMicControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PulseWaveIn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomResponses.cpp
 )
