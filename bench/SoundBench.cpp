@@ -137,11 +137,10 @@ BENCHMARK(BM_EqBandDragStep);
 // One 400-byte recording buffer measured into the level bar.
 void BM_MicDataBuffer(benchmark::State& state) {
   World world;
-  const auto system = world.audio.MakeMicEndpoint();
+  const auto mic = world.audio.MakeMicControl();
   const auto wave = world.audio.MakeWaveIn();
-  Microphone mic(*system, 6);
   LevelMeter meter(*wave);
-  MicContext context{mic, meter, world.device, world.settings, world.window};
+  MicContext context{*mic, meter, world.device, world.settings, world.window};
   meter.StartMicMeter();
   world.audio.signal = sim::WaveSignal::kSquare;
   for (auto _ : state) {

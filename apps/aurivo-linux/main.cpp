@@ -44,7 +44,7 @@
 #include "platform/linux/DeviceEventPump.h"
 #include "platform/linux/sound/PipeWireDriverPort.h"
 #include "platform/linux/sound/PulseListenSwitch.h"
-#include "platform/linux/sound/PulseMicEndpoint.h"
+#include "platform/linux/sound/PulseMicControl.h"
 #include "platform/linux/sound/PulseWaveIn.h"
 #include "platform/linux/LinuxAudioDevices.h"
 #include "platform/linux/LinuxHidBus.h"
@@ -137,7 +137,7 @@ struct LinuxDevices {
   LinuxHidBus hid;
   PipeWireDriverPort driverPort;
   LinuxAudioDevices audio;
-  PulseMicEndpoint mic;
+  PulseMicControl mic;
   PulseWaveIn waveIn;
   PulseListenSwitch listen;
   UdevDeviceMonitor monitor;

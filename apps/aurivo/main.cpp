@@ -26,7 +26,7 @@
 #include "platform/win32/Win32DriverPort.h"
 #include "platform/win32/Win32HidBus.h"
 #include "platform/win32/Win32ListenSwitch.h"
-#include "platform/win32/Win32MicEndpoint.h"
+#include "platform/win32/Win32MicControl.h"
 #include "platform/win32/Win32WaveIn.h"
 
 namespace {
@@ -88,7 +88,7 @@ struct RealDevices {
   std::unique_ptr<HidBus> hid = std::make_unique<Win32HidBus>();
   std::unique_ptr<DriverPort> driverPort = std::make_unique<Win32DriverPort>();
   std::unique_ptr<AudioDevices> audioDevices = std::make_unique<Win32AudioDevices>();
-  std::unique_ptr<MicEndpoint> mic = std::make_unique<Win32MicEndpoint>();
+  std::unique_ptr<MicControl> mic = std::make_unique<Win32MicControl>();
   std::unique_ptr<WaveIn> waveIn;
   std::unique_ptr<ListenSwitch> listen = std::make_unique<Win32ListenSwitch>();
 };

@@ -17,7 +17,6 @@ TAudioMainForm::TAudioMainForm(const SystemServices& system, const DeviceService
       devices_(devices),
       window_(system.store, system.folders, system.pictures, system.host),
       driver_(devices.driverPort),
-      microphone_(devices.mic, 0),
       meter_(devices.waveIn),
       settingsPlace_(settingsPlace) {}
 
@@ -35,7 +34,7 @@ ProfileFiles TAudioMainForm::Files() {
                       applicationFolders_.InstallFolderName};
 }
 
-MicContext TAudioMainForm::Mic() { return MicContext{microphone_, meter_, device_, settings_, window_}; }
+MicContext TAudioMainForm::Mic() { return MicContext{devices_.mic, meter_, device_, settings_, window_}; }
 
 ShownSettings TAudioMainForm::Shown() const {
   ShownSettings shown;

@@ -18,7 +18,7 @@
 #include "platform/api/Folders.h"
 #include "platform/api/HidBus.h"
 #include "platform/api/ListenSwitch.h"
-#include "platform/api/MicEndpoint.h"
+#include "platform/api/MicControl.h"
 #include "platform/api/Pictures.h"
 #include "platform/api/ProfileStore.h"
 #include "platform/api/Services.h"
@@ -30,7 +30,6 @@
 #include "sound/CodecCommands.h"
 #include "sound/LevelMeter.h"
 #include "sound/MicPage.h"
-#include "sound/Microphone.h"
 #include "sound/Profiles.h"
 #include "sound/SoundSettings.h"
 #include "base/Outcome.h"
@@ -184,7 +183,9 @@ class TAudioMainForm final : public WindowEvents {
   DriverChannel driver_;
   ActiveDevice device_;
   SoundSettings settings_;
-  Microphone microphone_;
+  // The microphone held by RefreshMicrophone, until the end of the
+  // start-up or the device's removal.
+  std::unique_ptr<MicHold> micHold_;
   LevelMeter meter_;
 
   SettingsPlace settingsPlace_;

@@ -36,7 +36,6 @@ Outcome TAudioMainForm::StartUp() {
   window_.programFolder = FolderOf(exePath);
   host.ListenForExitRequest(kExitMessageName);
   WindowsVersionClass = host.SystemVersionClass();
-  microphone_.SetWindowsVersionClass(WindowsVersionClass);
   window_.vistaOrLater = WindowsVersionClass == 6;
   FillApplicationFolders(store, folders, kConfigFileName, exePath, applicationFolders_);
   const std::u16string configPath = applicationFolders_.ExeFolder + kConfigFileName;
@@ -129,7 +128,7 @@ Outcome TAudioMainForm::StartUp() {
   ResetSpeakerLayout(sound);
   RegisterDeviceNotifications(system_.notifications);
   if (Outcome profile = LoadLastProfile(sound, Files()); !profile.ok()) return profile;
-  microphone_.DropEndpoint();
+  micHold_.reset();
   ShowPage(window_, Shown(), 1);
   return {};
 }
@@ -162,12 +161,12 @@ Outcome TAudioMainForm::LoadSkinAndLanguageMenus() {
   return {};
 }
 
-// Looks the microphone's endpoint up and reads its volume, mute and boost
-// into the Mic page, with the meter briefly running as the endpoint
-// expects; before Vista the mixer path needs no endpoint.
+// Holds the device's microphone and reads its volume, mute and boost into
+// the Mic page, with the meter briefly running as the capture device
+// expects; a microphone that cannot be held is not read.
 void TAudioMainForm::RefreshMicrophone() {
-  const bool found = microphone_.HoldEndpoint(device_.vendorId, device_.productId);
-  if (!found && WindowsVersionClass == 6) return;
+  micHold_ = devices_.mic.Hold(MicDevice(device_));
+  if (!micHold_) return;
   meter_.StartMicMeter();
   MicContext mic = Mic();
   ShowError(RefreshMicControls(mic));
@@ -222,7 +221,7 @@ void TAudioMainForm::OnDeviceRemoval(const DeviceNotice& notice) {
   ShowDeviceLabel(false);
   if (forgotten.handleWasOpen) {
     meter_.StopMicMeter();
-    microphone_.DropEndpoint();
+    micHold_.reset();
   }
 }
 

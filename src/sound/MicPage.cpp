@@ -36,8 +36,10 @@ std::uint32_t MicSliderToPercent(int top, int trackTop, int trackLength) {
   return static_cast<std::uint32_t>((bottom - clamped) * 100 / trackLength);
 }
 
+UsbIdentity MicDevice(const ActiveDevice& device) { return UsbIdentity{device.vendorId, device.productId}; }
+
 bool SetMicVolume(MicContext& context, std::uint32_t percent) {
-  return context.mic.SetVolume(context.device.vendorId, context.device.productId, percent);
+  return context.mic.SetVolume(MicDevice(context.device), percent);
 }
 
 void ShowMicLevel(MicContext& context, std::uint32_t percent) {
@@ -50,19 +52,19 @@ void ShowMicLevel(MicContext& context, std::uint32_t percent) {
 
 bool ShowMicVolume(MicContext& context) {
   std::uint32_t percent = 0;
-  if (!context.mic.ReadVolume(context.device.vendorId, context.device.productId, percent)) return false;
+  if (!context.mic.ReadVolume(MicDevice(context.device), percent)) return false;
   ShowMicLevel(context, percent);
   return true;
 }
 
 Outcome ShowMicSwitches(MicContext& context) {
-  std::uint32_t boost = 0;
-  if (!context.mic.ReadBoost(context.device.vendorId, context.device.productId, boost)) return {};
-  context.settings.MicBoostOn = boost != 0 ? 1 : 0;
+  bool boost = false;
+  if (!context.mic.ReadBoost(MicDevice(context.device), boost)) return {};
+  context.settings.MicBoostOn = boost ? 1 : 0;
   if (Outcome shown = ShowButtonState(context, kMicBoostTag, context.settings.MicBoostOn); !shown.ok()) return shown;
-  std::uint32_t mute = 0;
-  if (!context.mic.ReadMute(context.device.vendorId, context.device.productId, mute)) return {};
-  context.settings.MicMuteOn = mute != 0 ? 1 : 0;
+  bool mute = false;
+  if (!context.mic.ReadMute(MicDevice(context.device), mute)) return {};
+  context.settings.MicMuteOn = mute ? 1 : 0;
   return ShowButtonState(context, kMicMuteTag, context.settings.MicMuteOn);
 }
 
@@ -72,11 +74,11 @@ Outcome RefreshMicControls(MicContext& context) {
 }
 
 bool SetMicMute(MicContext& context, std::uint32_t on) {
-  return context.mic.SetMute(context.device.vendorId, context.device.productId, on);
+  return context.mic.SetMute(MicDevice(context.device), on != 0);
 }
 
 bool SetMicBoost(MicContext& context, std::uint32_t on) {
-  return context.mic.SetBoost(context.device.vendorId, context.device.productId, on);
+  return context.mic.SetBoost(MicDevice(context.device), on != 0);
 }
 
 void OnMicSliderMoved(MicContext& context, int top) {
@@ -84,8 +86,8 @@ void OnMicSliderMoved(MicContext& context, int top) {
   Control& slider = context.window[MainControl::MicSliderImage];
   const std::int64_t bottom = std::int64_t{geometry.MicTrackTop} + std::max(0, geometry.MicTrackLength);
   slider.Top = ClampCoordinate(std::clamp<std::int64_t>(top, geometry.MicTrackTop, bottom));
-  // The level asked for is the setting, as a codec setting is, until
-  // Windows reports the level it took; slider, label and setting show the
+  // The level asked for is the setting, as a codec setting is, until the
+  // system reports the level it took; slider, label and setting show the
   // same level whether or not the write or the read-back succeeds.
   const std::uint32_t percent = MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength);
   ShowMicLevel(context, percent);

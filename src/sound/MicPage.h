@@ -1,20 +1,21 @@
 // The Mic page: the recording volume slider and its value, the Boost and
-// Mute buttons, and the level bar, kept in step with what Windows reports.
+// Mute buttons, and the level bar, kept in step with what the system
+// reports of the device's microphone.
 #pragma once
 
 #include <cstdint>
 
 #include "device/DeviceDiscovery.h"
+#include "platform/api/MicControl.h"
 #include "skin/SkinnedWindow.h"
 #include "sound/LevelMeter.h"
-#include "sound/Microphone.h"
 #include "sound/SoundSettings.h"
 #include "base/Outcome.h"
 
 namespace aurivo {
 
 struct MicContext {
-  Microphone& mic;
+  MicControl& mic;
   LevelMeter& meter;
   ActiveDevice& device;
   SoundSettings& settings;
@@ -26,7 +27,10 @@ struct MicContext {
 int MicPercentToSlider(std::uint32_t percent, int trackTop, int trackLength);
 std::uint32_t MicSliderToPercent(int top, int trackTop, int trackLength);
 
-// Sets the Windows recording volume; false when it was not set.
+// The microphone's device: the active device's USB identity.
+UsbIdentity MicDevice(const ActiveDevice& device);
+
+// Sets the recording volume; false when it was not set.
 bool SetMicVolume(MicContext& context, std::uint32_t percent);
 // Puts a level into MicVolumePercent, the value label and the slider.
 void ShowMicLevel(MicContext& context, std::uint32_t percent);
@@ -43,7 +47,7 @@ bool SetMicBoost(MicContext& context, std::uint32_t on);
 
 // The slider was clicked or dragged to top: the level of its place is
 // shown and set, then read back, which moves slider, label and setting to
-// what Windows reports. When the write or the read-back fails, all three
+// what the system reports. When the write or the read-back fails, all three
 // keep the level asked for.
 void OnMicSliderMoved(MicContext& context, int top);
 

@@ -13,11 +13,10 @@
 
 #include "PipeWireRig.h"
 #include "platform/linux/sound/PulseListenSwitch.h"
-#include "platform/linux/sound/PulseMicEndpoint.h"
+#include "platform/linux/sound/PulseMicControl.h"
 #include "platform/linux/sound/PulseWaveIn.h"
 #include "sound/LevelMeter.h"
 #include "sound/Listen.h"
-#include "sound/Microphone.h"
 
 namespace aurivo {
 namespace {
@@ -28,6 +27,7 @@ using test::ShellOutput;
 
 constexpr std::uint16_t kVendor = 0x0A1B;
 constexpr std::uint16_t kProduct = 0x00C2;
+constexpr UsbIdentity kCodec{kVendor, kProduct};
 constexpr char kMicFeed[] = "aurivo_codec_mic_in";
 
 std::string Env(const char* name) { return std::getenv(name) != nullptr ? std::getenv(name) : ""; }
@@ -63,48 +63,48 @@ class SoundServer : public ::testing::Test {
 };
 
 TEST_F(SoundServer, MicrophoneIsFoundByItsUsbIdentity) {
-  PulseMicEndpoint mic;
-  bool listed = false;
-  for (const CaptureDeviceInfo& device : mic.CaptureDevices()) {
-    EXPECT_EQ(device.path.find(u".monitor"), std::u16string::npos) << "monitors are not capture devices";
-    if (device.path == u"\\\\?\\USB#VID_0A1B&PID_00C2#aurivo_codec_mic") {
-      listed = true;
-      EXPECT_EQ(device.description, u"Aurivo USB Microphone");
-    }
-  }
-  EXPECT_TRUE(listed);
-  EXPECT_EQ(FindCaptureName(mic, kVendor, kProduct), u"Aurivo USB Microphone");
-  EXPECT_NE(FindMicEndpoint(mic, kVendor, kProduct), nullptr);
-  EXPECT_EQ(FindMicEndpoint(mic, 0x1234, kProduct), nullptr) << "another device's microphone is not ours";
+  PulseMicControl mic;
+  EXPECT_NE(mic.Hold(kCodec), nullptr);
+  EXPECT_EQ(mic.Hold({0x1234, kProduct}), nullptr) << "another device's microphone is not ours";
+  std::uint32_t percent = 999;
+  EXPECT_FALSE(mic.ReadVolume({0x1234, kProduct}, percent));
+  EXPECT_EQ(percent, 999u);
+  // The codec's sink carries the same IDs: its monitor is not the
+  // microphone, so muting reaches the microphone's source.
+  ASSERT_TRUE(mic.SetMute(kCodec, true));
+  EXPECT_EQ(ShellOutput("pactl get-source-mute " + source_), "Mute: yes");
+  EXPECT_EQ(ShellOutput("pactl get-source-mute " + Env("AURIVO_TEST_CODEC_SINK") + ".monitor"), "Mute: no");
 }
 
 TEST_F(SoundServer, VolumeAndMuteReadBackAsDesktopMixersShowThem) {
-  PulseMicEndpoint mic;
-  auto endpoint = FindMicEndpoint(mic, kVendor, kProduct);
-  ASSERT_NE(endpoint, nullptr);
+  PulseMicControl mic;
   for (std::uint32_t percent : {50u, 0u, 100u, 37u}) {
-    ASSERT_TRUE(endpoint->SetVolumeScalar(static_cast<float>(percent * 0.01)));
+    ASSERT_TRUE(mic.SetVolume(kCodec, percent));
     std::uint32_t read = 999;
-    ASSERT_TRUE(ReadEndpointVolume(*endpoint, read));
+    ASSERT_TRUE(mic.ReadVolume(kCodec, read));
     EXPECT_EQ(read, percent);
     EXPECT_NE(ShellOutput("pactl get-source-volume " + source_).find(" " + std::to_string(percent) + "% "),
               std::string::npos)
         << ShellOutput("pactl get-source-volume " + source_);
   }
-  EXPECT_FALSE(endpoint->SetVolumeScalar(1.5f));
-  EXPECT_FALSE(endpoint->SetVolumeScalar(std::nanf("")));
+  EXPECT_FALSE(mic.SetVolume(kCodec, 101));
+  // Louder than 100 % (as a desktop mixer may set it) reads as 100 %.
+  Shell("pactl set-source-volume " + source_ + " 130%");
+  std::uint32_t read = 0;
+  ASSERT_TRUE(mic.ReadVolume(kCodec, read));
+  EXPECT_EQ(read, 100u);
   for (bool muted : {true, false}) {
-    ASSERT_TRUE(endpoint->SetMute(muted));
-    bool read = !muted;
-    ASSERT_TRUE(endpoint->GetMute(read));
-    EXPECT_EQ(read, muted);
+    ASSERT_TRUE(mic.SetMute(kCodec, muted));
+    bool on = !muted;
+    ASSERT_TRUE(mic.ReadMute(kCodec, on));
+    EXPECT_EQ(on, muted);
     EXPECT_EQ(ShellOutput("pactl get-source-mute " + source_), muted ? "Mute: yes" : "Mute: no");
   }
   // The stand-in names ALSA card 7, which is not there: no automatic gain
   // control, reported as a failure.
   bool boost = false;
-  EXPECT_FALSE(endpoint->GetAutoGain(boost));
-  EXPECT_FALSE(endpoint->SetAutoGain(true));
+  EXPECT_FALSE(mic.ReadBoost(kCodec, boost));
+  EXPECT_FALSE(mic.SetBoost(kCodec, true));
 }
 
 // The source's sound card as ALSA sees it, with a switch of its own.
@@ -129,16 +129,16 @@ class FakeAutoGain final : public AutoGainControl {
 
 TEST_F(SoundServer, BoostIsTheSourceCardsAutomaticGain) {
   std::vector<int> cards;
-  PulseMicEndpoint mic(std::make_unique<FakeAutoGain>(cards));
-  auto endpoint = FindMicEndpoint(mic, kVendor, kProduct);
-  ASSERT_NE(endpoint, nullptr);
+  PulseMicControl mic(std::make_unique<FakeAutoGain>(cards));
   bool on = true;
-  ASSERT_TRUE(endpoint->GetAutoGain(on));
+  ASSERT_TRUE(mic.ReadBoost(kCodec, on));
   EXPECT_FALSE(on);
-  ASSERT_TRUE(endpoint->SetAutoGain(true));
-  ASSERT_TRUE(endpoint->GetAutoGain(on));
+  ASSERT_TRUE(mic.SetBoost(kCodec, true));
+  ASSERT_TRUE(mic.ReadBoost(kCodec, on));
   EXPECT_TRUE(on);
   EXPECT_EQ(cards, (std::vector<int>{7, 7, 7}));
+  EXPECT_FALSE(mic.SetBoost({0x1234, kProduct}, false)) << "another device has no switch of ours";
+  EXPECT_EQ(cards.size(), 3u);
 }
 
 TEST_F(SoundServer, MeterOfAHalfScaleSineMatchesItsLevel) {

@@ -37,17 +37,16 @@ class MicPage : public ::testing::Test {
 
   sim::SimCodec codec_;
   sim::SimAudio audio_{codec_};
-  std::unique_ptr<MicEndpoint> system_ = audio_.MakeMicEndpoint();
+  std::unique_ptr<MicControl> mic_ = audio_.MakeMicControl();
   std::unique_ptr<WaveIn> wave_ = audio_.MakeWaveIn();
-  Microphone mic_{*system_, 6};
   LevelMeter meter_{*wave_};
   ActiveDevice device_;
   SoundSettings settings_;
   test::UiFixture fixture_;
-  MicContext context_{mic_, meter_, device_, settings_, fixture_.window};
+  MicContext context_{*mic_, meter_, device_, settings_, fixture_.window};
 };
 
-TEST_F(MicPage, ShowsWhatWindowsReports) {
+TEST_F(MicPage, ShowsWhatTheSystemReports) {
   ASSERT_TRUE(RefreshMicControls(context_).ok());
   EXPECT_EQ(settings_.MicVolumePercent, 75u);  // step 24 of 32
   EXPECT_EQ(Value(), u"75");
@@ -66,7 +65,7 @@ TEST_F(MicPage, ShowsWhatWindowsReports) {
 
 // Whichever microphone call of a slider move fails (the write, or the
 // read-back after it), slider, label and setting show one level: the one
-// asked for (Windows takes 50 % as it is, so the read-back agrees).
+// asked for (the microphone takes 50 % as it is, so the read-back agrees).
 TEST_F(MicPage, SliderLabelAndSettingAgreeWhicheverCallFails) {
   ASSERT_TRUE(RefreshMicControls(context_).ok());
   const unsigned before = audio_.micCalls();

@@ -1,6 +1,6 @@
-// The microphone, recording and listen backends against the real Windows
-// services. Under Wine there is no audio device and no audio service: the
-// real calls run and fail cleanly.
+// The microphone (its Windows layer and the backend on it), recording and
+// listen backends against the real Windows services. Under Wine there is
+// no codec and no audio service: the real calls run and fail cleanly.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,12 +10,12 @@
 #include "base/WideText.h"
 
 #include "platform/sim/SimCodec.h"
+#include "platform/win32/Win32CaptureSystem.h"
 #include "platform/win32/Win32ListenSwitch.h"
-#include "platform/win32/Win32MicEndpoint.h"
+#include "platform/win32/Win32MicControl.h"
 #include "platform/win32/Win32WaveIn.h"
 #include "sound/LevelMeter.h"
 #include "sound/Listen.h"
-#include "sound/Microphone.h"
 
 namespace aurivo {
 namespace {
@@ -37,27 +37,68 @@ class MessageWindow {
   HWND window_;
 };
 
-TEST(Win32MicEndpoint, FindsNoMicrophoneOfTheCodec) {
-  Win32MicEndpoint system;
+// The real Windows layer, answering the version the test names.
+class VersionedCaptureSystem final : public CaptureSystem {
+ public:
+  explicit VersionedCaptureSystem(WindowsVersion version) : version_(version) {}
+
+  WindowsVersion Version() override { return version_; }
+  std::vector<CaptureDeviceInfo> CaptureDevices() override { return real_.CaptureDevices(); }
+  std::unique_ptr<CaptureEndpoint> FindEndpoint(const std::u16string& namePart) override {
+    return real_.FindEndpoint(namePart);
+  }
+  bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value, std::uint32_t& minimum,
+                 std::uint32_t& maximum) override {
+    return real_.MixerRead(captureName, control, value, minimum, maximum);
+  }
+  bool MixerWrite(const std::u16string& captureName, MixerControl control, std::uint32_t value) override {
+    return real_.MixerWrite(captureName, control, value);
+  }
+
+ private:
+  WindowsVersion version_;
+  Win32CaptureSystem real_;
+};
+
+TEST(Win32CaptureSystem, TheVersionIsTheKernelsAndSelectsCoreAudio) {
+  Win32CaptureSystem system;
+  const WindowsVersion version = system.Version();
+  EXPECT_EQ(version.platformId, kWindowsNtFamily);
+  // The kernel's shared page holds the version independently of any API.
+  const auto* shared = reinterpret_cast<const volatile ULONG*>(0x7FFE026C);
+  EXPECT_EQ(version.major, shared[0]);
+  EXPECT_EQ(version.minor, shared[1]);
+  EXPECT_EQ(Win32MicControl().UsesCoreAudio(), shared[0] >= 6);
+}
+
+TEST(Win32CaptureSystem, FindsNoMicrophoneOfTheCodec) {
+  const UsbIdentity codec{sim::kVendorId, sim::kProductId};
+  Win32CaptureSystem system;
   for (const CaptureDeviceInfo& device : system.CaptureDevices()) {
     EXPECT_TRUE(device.primary || !device.description.empty());
   }
-  EXPECT_EQ(FindCaptureName(system, sim::kVendorId, sim::kProductId), u"");
+  EXPECT_EQ(FindCaptureName(system, codec), u"");
   EXPECT_EQ(system.FindEndpoint(u"Aurivo USB Audio"), nullptr);
   std::uint32_t value = 0;
   std::uint32_t minimum = 0;
   std::uint32_t maximum = 0;
   EXPECT_FALSE(system.MixerRead(u"Aurivo USB Audio", MixerControl::kVolume, value, minimum, maximum));
-  for (int versionClass : {6, 5}) {
-    Microphone mic(system, versionClass);
+  // Both paths, on Windows as it is.
+  for (const WindowsVersion version :
+       {WindowsVersion{kWindowsNtFamily, 6, 1}, WindowsVersion{kWindowsNtFamily, 5, 1}}) {
+    Win32MicControl mic(std::make_unique<VersionedCaptureSystem>(version));
     std::uint32_t percent = 17;
-    EXPECT_FALSE(mic.ReadVolume(sim::kVendorId, sim::kProductId, percent));
+    EXPECT_FALSE(mic.ReadVolume(codec, percent));
     EXPECT_EQ(percent, 17u);
+    bool on = true;
+    EXPECT_FALSE(mic.ReadMute(codec, on));
+    EXPECT_FALSE(mic.SetBoost(codec, true));
+    EXPECT_EQ(mic.Hold(codec) == nullptr, mic.UsesCoreAudio()) << "before Vista the hold needs no endpoint";
   }
 }
 
-TEST(Win32MicEndpoint, FindsAnEndpointByItsCaptureDescription) {
-  Win32MicEndpoint system;
+TEST(Win32CaptureSystem, FindsAnEndpointByItsCaptureDescription) {
+  Win32CaptureSystem system;
   EXPECT_EQ(system.FindEndpoint(u"No Such Microphone 7f3a"), nullptr);
   const std::vector<CaptureDeviceInfo> devices = system.CaptureDevices();
   const auto device =

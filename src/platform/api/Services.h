@@ -11,7 +11,7 @@
 #include "platform/api/Folders.h"
 #include "platform/api/HidBus.h"
 #include "platform/api/ListenSwitch.h"
-#include "platform/api/MicEndpoint.h"
+#include "platform/api/MicControl.h"
 #include "platform/api/Pictures.h"
 #include "platform/api/ProfileStore.h"
 #include "platform/api/WaveIn.h"
@@ -36,7 +36,7 @@ struct DeviceServices {
   HidBus& hid;
   DriverPort& driverPort;
   AudioDevices& audio;
-  MicEndpoint& mic;
+  MicControl& mic;
   WaveIn& waveIn;
   ListenSwitch& listen;
 };

@@ -8,124 +8,74 @@ namespace aurivo::sim {
 
 namespace {
 
-class SimCaptureEndpoint final : public CaptureEndpoint {
+// Counts itself among the holds alive while it lives.
+class SimMicHold final : public MicHold {
  public:
-  explicit SimCaptureEndpoint(SimAudio& audio) : audio_(audio) {}
+  explicit SimMicHold(unsigned& holds) : holds_(holds) { ++holds_; }
+  ~SimMicHold() override { --holds_; }
+  SimMicHold(const SimMicHold&) = delete;
+  SimMicHold& operator=(const SimMicHold&) = delete;
 
-  bool VolumeStepInfo(std::uint32_t& step, std::uint32_t& stepCount) override {
-    if (!audio_.MicCallAnswered()) return false;
-    step = audio_.mic.volumeStep;
-    stepCount = audio_.mic.volumeStepCount;
+ private:
+  unsigned& holds_;
+};
+
+class SimMicControl final : public MicControl {
+ public:
+  explicit SimMicControl(SimAudio& audio) : audio_(audio) {}
+
+  std::unique_ptr<MicHold> Hold(UsbIdentity device) override {
+    if (!Find(device)) return nullptr;
+    return std::make_unique<SimMicHold>(holds_);
+  }
+  bool ReadVolume(UsbIdentity device, std::uint32_t& percent) override {
+    if (!Reach(device)) return false;
+    const MicState& mic = audio_.mic;
+    percent = mic.volumeStepCount <= 1 ? 0 : mic.volumeStep * 100 / (mic.volumeStepCount - 1);
     return true;
   }
-  bool SetVolumeScalar(float level) override {
-    if (!audio_.MicCallAnswered() || level < 0.0f || level > 1.0f) return false;
+  bool SetVolume(UsbIdentity device, std::uint32_t percent) override {
+    if (!Reach(device) || percent > 100) return false;
+    const float level = static_cast<float>(percent * 0.01);
     const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 0;
     audio_.mic.volumeStep = static_cast<std::uint32_t>(std::lround(level * static_cast<float>(top)));
     audio_.codec().Log("mic volume " + std::to_string(std::lround(level * 100.0f)));
     return true;
   }
-  bool GetMute(bool& on) override {
-    if (!audio_.MicCallAnswered()) return false;
+  bool ReadMute(UsbIdentity device, bool& on) override {
+    if (!Reach(device)) return false;
     on = audio_.mic.muted;
     return true;
   }
-  bool SetMute(bool on) override {
-    if (!audio_.MicCallAnswered()) return false;
+  bool SetMute(UsbIdentity device, bool on) override {
+    if (!Reach(device)) return false;
     audio_.mic.muted = on;
     audio_.codec().Log(on ? "mic mute 1" : "mic mute 0");
     return true;
   }
-  bool GetAutoGain(bool& on) override {
-    if (!audio_.MicCallAnswered() || !audio_.mic.hasAutoGain) return false;
+  bool ReadBoost(UsbIdentity device, bool& on) override {
+    if (!Reach(device) || !audio_.mic.hasAutoGain) return false;
     on = audio_.mic.autoGain;
     return true;
   }
-  bool SetAutoGain(bool on) override {
-    if (!audio_.MicCallAnswered() || !audio_.mic.hasAutoGain) return false;
+  bool SetBoost(UsbIdentity device, bool on) override {
+    if (!Reach(device) || !audio_.mic.hasAutoGain) return false;
     audio_.mic.autoGain = on;
     audio_.codec().Log(on ? "mic boost 1" : "mic boost 0");
     return true;
   }
 
  private:
-  SimAudio& audio_;
-};
-
-class SimMicEndpoint final : public MicEndpoint {
- public:
-  explicit SimMicEndpoint(SimAudio& audio) : audio_(audio) {}
-
-  std::vector<CaptureDeviceInfo> CaptureDevices() override {
-    std::vector<CaptureDeviceInfo> devices{{true, u"", u"Primary Sound Capture Driver"}};
-    devices.insert(devices.end(), audio_.otherCaptureDevices.begin(), audio_.otherCaptureDevices.end());
-    if (audio_.codec().plugged()) devices.push_back({false, kCapturePath, kCaptureDescription});
-    return devices;
+  // Finds the codec's microphone: a call, made only when it is there.
+  bool Find(UsbIdentity device) {
+    if (!audio_.codec().plugged() || device.vendorId != kVendorId || device.productId != kProductId) return false;
+    return audio_.MicCallAnswered();
   }
-
-  std::unique_ptr<CaptureEndpoint> FindEndpoint(const std::u16string& namePart) override {
-    // The endpoint's friendly name is the capture description.
-    if (!audio_.MicCallAnswered() || namePart.empty()) return nullptr;
-    if (std::u16string(kCaptureDescription).find(namePart) == std::u16string::npos) return nullptr;
-    return std::make_unique<SimCaptureEndpoint>(audio_);
-  }
-
-  bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value, std::uint32_t& minimum,
-                 std::uint32_t& maximum) override {
-    if (!Matches(captureName)) return false;
-    minimum = 0;
-    maximum = control == MixerControl::kVolume ? audio_.mic.mixerMaximum : 1;
-    switch (control) {
-      case MixerControl::kVolume: {
-        const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 1;
-        value = top == 0 ? 0 : audio_.mic.volumeStep * audio_.mic.mixerMaximum / top;
-        break;
-      }
-      case MixerControl::kMute: value = audio_.mic.muted ? 1 : 0; break;
-      case MixerControl::kMux: value = audio_.mic.autoGain ? 1 : 0; break;
-    }
-    return true;
-  }
-
-  bool MixerWrite(const std::u16string& captureName, MixerControl control, std::uint32_t value) override {
-    if (!Matches(captureName)) return false;
-    switch (control) {
-      case MixerControl::kVolume: {
-        const std::uint32_t top = audio_.mic.volumeStepCount > 0 ? audio_.mic.volumeStepCount - 1 : 0;
-        audio_.mic.volumeStep = audio_.mic.mixerMaximum == 0 ? 0 : value * top / audio_.mic.mixerMaximum;
-        audio_.codec().Log("mic volume " + std::to_string(audio_.mic.mixerMaximum == 0 ? 0
-                                                                                       : (std::uint64_t{value} * 100 +
-                                                                                          audio_.mic.mixerMaximum / 2) /
-                                                                                             audio_.mic.mixerMaximum));
-        break;
-      }
-      case MixerControl::kMute:
-        audio_.mic.muted = value != 0;
-        audio_.codec().Log(value != 0 ? "mic mute 1" : "mic mute 0");
-        break;
-      case MixerControl::kMux:
-        audio_.mic.autoGain = value != 0;
-        audio_.codec().Log(value != 0 ? "mic boost 1" : "mic boost 0");
-        break;
-    }
-    return true;
-  }
-
- private:
-  // The mixer's product name compared with the capture name over the
-  // shorter length, without regard to case (ASCII letters).
-  bool Matches(const std::u16string& captureName) const {
-    if (!audio_.MicCallAnswered() || captureName.empty()) return false;
-    const std::u16string product = kCaptureDescription;
-    const std::size_t length = std::min(product.size(), captureName.size());
-    for (std::size_t i = 0; i < length; ++i) {
-      auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
-      if (lower(product[i]) != lower(captureName[i])) return false;
-    }
-    return true;
-  }
+  // Finds it unless a hold is alive, then makes the operation's own call.
+  bool Reach(UsbIdentity device) { return (holds_ > 0 || Find(device)) && audio_.MicCallAnswered(); }
 
   SimAudio& audio_;
+  unsigned holds_ = 0;
 };
 
 class SimWaveIn final : public WaveIn {
@@ -250,7 +200,7 @@ void SimAudio::Requeue(std::uintptr_t token) {
   if (recording_ && token >= 1 && token <= buffers_.size()) queue_.push_back(token);
 }
 
-std::unique_ptr<MicEndpoint> SimAudio::MakeMicEndpoint() { return std::make_unique<SimMicEndpoint>(*this); }
+std::unique_ptr<MicControl> SimAudio::MakeMicControl() { return std::make_unique<SimMicControl>(*this); }
 std::unique_ptr<WaveIn> SimAudio::MakeWaveIn() { return std::make_unique<SimWaveIn>(*this); }
 std::unique_ptr<ListenSwitch> SimAudio::MakeListenSwitch() { return std::make_unique<SimListenSwitch>(*this); }
 

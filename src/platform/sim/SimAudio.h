@@ -1,7 +1,7 @@
-// The simulated codec's audio side as Windows would show it: its capture
-// device and Core Audio endpoint (volume, mute, automatic gain), the mixer
-// of old Windows, a recording with selectable signals, and the registry
-// and audio service behind "listen to this device".
+// The simulated codec's audio side: its microphone as the system's sound
+// settings show it (volume, mute, automatic gain), a recording with
+// selectable signals, and the registry and audio service behind "listen
+// to this device" as Windows would show them.
 #pragma once
 
 #include <array>
@@ -10,28 +10,23 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/api/ListenSwitch.h"
-#include "platform/api/MicEndpoint.h"
+#include "platform/api/MicControl.h"
 #include "platform/api/WaveIn.h"
 #include "platform/sim/SimCodec.h"
 
 namespace aurivo::sim {
 
-inline constexpr char16_t kCaptureDescription[] = u"Microphone (Aurivo USB Audio)";
-inline constexpr char16_t kCapturePath[] =
-    u"\\\\?\\USB#VID_0A1B&PID_00C2&MI_01#6&1a2b3c4d&0&0001#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-
-// The microphone's state in Windows.
+// The microphone's state: its volume in steps (percent = step x 100 /
+// (count - 1), 0 for a count of 0 or 1; a percent is set as the nearest
+// step), mute and automatic gain (boost).
 struct MicState {
   std::uint32_t volumeStep = 24;
   std::uint32_t volumeStepCount = 33;  // steps 0 to 32
   bool muted = false;
   bool hasAutoGain = true;
   bool autoGain = false;
-  // Mixer path: the same microphone's controls.
-  std::uint32_t mixerMaximum = 65535;
 };
 
 enum class WaveSignal {
@@ -46,8 +41,6 @@ class SimAudio {
   explicit SimAudio(SimCodec& codec) : codec_(codec) {}
 
   MicState mic;
-  // Capture devices of other makers, enumerated before the codec's.
-  std::vector<CaptureDeviceInfo> otherCaptureDevices;
 
   // The recording: what the next filled buffer carries.
   WaveSignal signal = WaveSignal::kSilence;
@@ -77,13 +70,16 @@ class SimAudio {
   unsigned servicePausedMs = 0;
   unsigned serviceStarts = 0;
 
-  std::unique_ptr<MicEndpoint> MakeMicEndpoint();
+  // The microphone of the codec's USB identity (kVendorId, kProductId),
+  // there while the codec is plugged. Each operation first finds it (one
+  // microphone call) unless a hold is alive, then makes its own call.
+  std::unique_ptr<MicControl> MakeMicControl();
   std::unique_ptr<WaveIn> MakeWaveIn();
   std::unique_ptr<ListenSwitch> MakeListenSwitch();
 
-  // Fault injection: the nth microphone call (endpoint lookup, volume,
-  // mute, boost, mixer) from now on fails (n = 1 is the next one); the
-  // calls attempted so far.
+  // Fault injection: the nth microphone call (finding or holding the
+  // microphone, volume, mute, boost) from now on fails (n = 1 is the next
+  // one); the calls attempted so far.
   void FailMicCall(unsigned nth) { failMic_ = nth; }
   unsigned micCalls() const { return micCalls_; }
 

@@ -11,7 +11,7 @@
 #include "platform/api/DriverPort.h"
 #include "platform/api/HidBus.h"
 #include "platform/api/ListenSwitch.h"
-#include "platform/api/MicEndpoint.h"
+#include "platform/api/MicControl.h"
 #include "platform/api/Services.h"
 #include "platform/api/WaveIn.h"
 #include "platform/sim/ClockedRecording.h"
@@ -26,7 +26,7 @@ struct SimulatedDevices {
   std::unique_ptr<HidBus> hid = codec.MakeHidBus();
   std::unique_ptr<DriverPort> driverPort = codec.MakeDriverPort();
   std::unique_ptr<AudioDevices> audioDevices = codec.MakeAudioDevices();
-  std::unique_ptr<MicEndpoint> mic = audio.MakeMicEndpoint();
+  std::unique_ptr<MicControl> mic = audio.MakeMicControl();
   std::unique_ptr<WaveIn> waveIn = audio.MakeWaveIn();
   std::unique_ptr<ListenSwitch> listen = audio.MakeListenSwitch();
 

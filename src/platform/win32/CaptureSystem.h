@@ -1,6 +1,9 @@
-// The device's microphone as Windows sees it: the capture devices of the
-// DirectSound enumeration, the Core Audio capture endpoints (volume, mute,
-// automatic gain) and, on Windows before Vista, the waveform mixer.
+// The layer of Windows the microphone backend (Win32MicControl) reaches
+// the codec's microphone through: the version of the running Windows, the
+// capture devices of the DirectSound enumeration, the Core Audio capture
+// endpoints (volume, mute, automatic gain) and, on Windows before Vista,
+// the waveform mixer. Win32CaptureSystem is the real one; tests put a fake
+// in its place.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,15 @@
 #include <vector>
 
 namespace aurivo {
+
+// The running Windows as the version query answers it.
+struct WindowsVersion {
+  std::uint32_t platformId = 0;  // 1 the 9x family, 2 the NT family, 0 the query was refused
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+};
+inline constexpr std::uint32_t kWindows9xFamily = 1;
+inline constexpr std::uint32_t kWindowsNtFamily = 2;
 
 // One capture device of the DirectSound enumeration.
 struct CaptureDeviceInfo {
@@ -36,10 +48,11 @@ class CaptureEndpoint {
 
 enum class MixerControl { kVolume, kMute, kMux };
 
-class MicEndpoint {
+class CaptureSystem {
  public:
-  virtual ~MicEndpoint() = default;
+  virtual ~CaptureSystem() = default;
 
+  virtual WindowsVersion Version() = 0;
   // The capture devices in enumeration order.
   virtual std::vector<CaptureDeviceInfo> CaptureDevices() = 0;
   // The first active capture endpoint whose friendly name contains

@@ -1,25 +1,27 @@
-// The microphone in Windows: DirectSound capture enumeration, the Core
-// Audio endpoints and the waveform mixer.
+// The microphone's layer of Windows: the version query, DirectSound
+// capture enumeration, the Core Audio endpoints and the waveform mixer.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
 
-#include "platform/api/MicEndpoint.h"
+#include "platform/win32/CaptureSystem.h"
 
 namespace aurivo {
 
-class Win32MicEndpoint final : public MicEndpoint {
+class Win32CaptureSystem final : public CaptureSystem {
  public:
   // COM stays initialised on this thread while the object lives, as the
   // endpoints it hands out need.
-  Win32MicEndpoint() : com_(CoInitialize(nullptr)) {}
-  ~Win32MicEndpoint() override {
+  Win32CaptureSystem() : com_(CoInitialize(nullptr)) {}
+  ~Win32CaptureSystem() override {
     if (SUCCEEDED(com_)) CoUninitialize();
   }
-  Win32MicEndpoint(const Win32MicEndpoint&) = delete;
-  Win32MicEndpoint& operator=(const Win32MicEndpoint&) = delete;
+  Win32CaptureSystem(const Win32CaptureSystem&) = delete;
+  Win32CaptureSystem& operator=(const Win32CaptureSystem&) = delete;
 
+  // The kernel's own answer (RtlGetVersion), else GetVersionEx's.
+  WindowsVersion Version() override;
   std::vector<CaptureDeviceInfo> CaptureDevices() override;
   std::unique_ptr<CaptureEndpoint> FindEndpoint(const std::u16string& namePart) override;
   bool MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value, std::uint32_t& minimum,

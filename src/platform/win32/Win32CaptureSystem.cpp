@@ -1,4 +1,4 @@
-#include "platform/win32/Win32MicEndpoint.h"
+#include "platform/win32/Win32CaptureSystem.h"
 
 #include <windows.h>
 #include <initguid.h>
@@ -368,7 +368,33 @@ bool AccessMixer(const std::u16string& captureName, MixerControl control, bool s
 
 }  // namespace
 
-std::vector<CaptureDeviceInfo> Win32MicEndpoint::CaptureDevices() {
+WindowsVersion Win32CaptureSystem::Version() {
+  // The kernel's own answer first: GetVersionEx answers what the program's
+  // manifest allows it to know.
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+    // Through the generic function pointer type, which every function
+    // pointer may be converted to and back.
+    auto rtlGetVersion =
+        reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (rtlGetVersion != nullptr && rtlGetVersion(&info) == 0) {
+      return WindowsVersion{info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
+    }
+  }
+  OSVERSIONINFOEXW extended{};
+  extended.dwOSVersionInfoSize = sizeof(extended);
+  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
+    return WindowsVersion{extended.dwPlatformId, extended.dwMajorVersion, extended.dwMinorVersion};
+  }
+  OSVERSIONINFOW plain{};
+  plain.dwOSVersionInfoSize = sizeof(plain);
+  if (GetVersionExW(&plain)) return WindowsVersion{plain.dwPlatformId, plain.dwMajorVersion, plain.dwMinorVersion};
+  return WindowsVersion{};
+}
+
+std::vector<CaptureDeviceInfo> Win32CaptureSystem::CaptureDevices() {
   std::vector<CaptureDeviceInfo> devices;
   EnumerationContext context{&devices, {}};
   if (FAILED(DirectSoundCaptureEnumerateW(OnCaptureDevice, &context))) return devices;
@@ -396,7 +422,7 @@ std::vector<CaptureDeviceInfo> Win32MicEndpoint::CaptureDevices() {
   return devices;
 }
 
-std::unique_ptr<CaptureEndpoint> Win32MicEndpoint::FindEndpoint(const std::u16string& namePart) {
+std::unique_ptr<CaptureEndpoint> Win32CaptureSystem::FindEndpoint(const std::u16string& namePart) {
   if (namePart.empty()) return nullptr;
   ComPtr<IMMDeviceEnumerator> enumerator = MakeEnumerator();
   if (!enumerator) return nullptr;
@@ -414,12 +440,12 @@ std::unique_ptr<CaptureEndpoint> Win32MicEndpoint::FindEndpoint(const std::u16st
   return nullptr;
 }
 
-bool Win32MicEndpoint::MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value,
-                                 std::uint32_t& minimum, std::uint32_t& maximum) {
+bool Win32CaptureSystem::MixerRead(const std::u16string& captureName, MixerControl control, std::uint32_t& value,
+                                   std::uint32_t& minimum, std::uint32_t& maximum) {
   return AccessMixer(captureName, control, false, value, minimum, maximum);
 }
 
-bool Win32MicEndpoint::MixerWrite(const std::u16string& captureName, MixerControl control, std::uint32_t value) {
+bool Win32CaptureSystem::MixerWrite(const std::u16string& captureName, MixerControl control, std::uint32_t value) {
   std::uint32_t minimum = 0;
   std::uint32_t maximum = 0;
   return AccessMixer(captureName, control, true, value, minimum, maximum);
