@@ -530,7 +530,7 @@ TEST(Win32WindowHostSystem, InstanceMarkLastsAsLongAsTheHost) {
 
 TEST(Win32WindowHostSystem, OsVersionIsTheKernels) {
   Win32WindowHost host(Instance());
-  const OsVersion version = host.QueryOsVersion();
+  const OsVersion version = QueryOsVersion();
   EXPECT_TRUE(version.answered);
   EXPECT_EQ(version.platformId, static_cast<std::uint32_t>(VER_PLATFORM_WIN32_NT));
   // The kernel's shared page holds the version independently of any API.

@@ -1,4 +1,5 @@
 #include "platform/win32/Win32CaptureSystem.h"
+#include "platform/win32/WindowsVersion.h"
 
 #include <windows.h>
 #include <initguid.h>
@@ -369,29 +370,8 @@ bool AccessMixer(const std::u16string& captureName, MixerControl control, bool s
 }  // namespace
 
 WindowsVersion Win32CaptureSystem::Version() {
-  // The kernel's own answer first: GetVersionEx answers what the program's
-  // manifest allows it to know.
-  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
-    // Through the generic function pointer type, which every function
-    // pointer may be converted to and back.
-    auto rtlGetVersion =
-        reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion")));
-    OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    if (rtlGetVersion != nullptr && rtlGetVersion(&info) == 0) {
-      return WindowsVersion{info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
-    }
-  }
-  OSVERSIONINFOEXW extended{};
-  extended.dwOSVersionInfoSize = sizeof(extended);
-  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
-    return WindowsVersion{extended.dwPlatformId, extended.dwMajorVersion, extended.dwMinorVersion};
-  }
-  OSVERSIONINFOW plain{};
-  plain.dwOSVersionInfoSize = sizeof(plain);
-  if (GetVersionExW(&plain)) return WindowsVersion{plain.dwPlatformId, plain.dwMajorVersion, plain.dwMinorVersion};
-  return WindowsVersion{};
+  const OsVersion version = QueryOsVersion();
+  return version.answered ? WindowsVersion{version.platformId, version.major, version.minor} : WindowsVersion{};
 }
 
 std::vector<CaptureDeviceInfo> Win32CaptureSystem::CaptureDevices() {

@@ -91,21 +91,6 @@ std::optional<DeviceKind> InterfaceKind(const GUID& interfaceClass) {
   return std::nullopt;
 }
 
-std::uint8_t ClassifyWindowsVersion(const OsVersion& version) {
-  if (!version.answered) return 0;
-  if (version.platformId == VER_PLATFORM_WIN32_WINDOWS && version.major == 4) {
-    if (version.minor == 10) return 1;
-    if (version.minor == 90) return 3;
-    return 0;
-  }
-  if (version.platformId == VER_PLATFORM_WIN32_NT) {
-    if (version.major >= 6) return kSystemVersionCurrent;
-    if (version.major == 5 && version.minor == 0) return 2;
-    if (version.major == 5 && version.minor == 1) return 4;
-  }
-  return 0;
-}
-
 // ---- The host ----
 
 Win32WindowHost::Win32WindowHost(HINSTANCE instance) : instance_(instance), measureDc_(CreateCompatibleDC(nullptr)) {
@@ -835,29 +820,6 @@ bool Win32WindowHost::RaiseFirstCopy(const std::u16string& title) {
 }
 
 std::uint8_t Win32WindowHost::SystemVersionClass() { return ClassifyWindowsVersion(QueryOsVersion()); }
-
-OsVersion Win32WindowHost::QueryOsVersion() {
-  OsVersion version;
-  // The kernel's own answer first: GetVersionEx answers what the program's
-  // manifest allows it to know.
-  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-  if (auto rtlGetVersion = SystemFunction<RtlGetVersionFunction>(L"ntdll.dll", "RtlGetVersion")) {
-    OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    if (rtlGetVersion(&info) == 0) {
-      return OsVersion{true, info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion};
-    }
-  }
-  OSVERSIONINFOEXW extended{};
-  extended.dwOSVersionInfoSize = sizeof(extended);
-  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
-    return OsVersion{true, extended.dwPlatformId, extended.dwMajorVersion, extended.dwMinorVersion};
-  }
-  OSVERSIONINFOW plain{};
-  plain.dwOSVersionInfoSize = sizeof(plain);
-  if (GetVersionExW(&plain)) return OsVersion{true, plain.dwPlatformId, plain.dwMajorVersion, plain.dwMinorVersion};
-  return version;
-}
 
 bool Win32WindowHost::RegisterForAllInterfaceClasses() {
   if (deviceNotification_) return true;

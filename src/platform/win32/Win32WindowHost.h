@@ -27,6 +27,7 @@
 #include "platform/api/DeviceNotifications.h"
 #include "platform/api/WindowEvents.h"
 #include "platform/api/WindowHost.h"
+#include "platform/win32/WindowsVersion.h"
 #include "platform/win32/Win32FormRenderer.h"
 #include "platform/win32/Win32Handles.h"
 #include "ui/ControlLook.h"
@@ -41,19 +42,6 @@ std::u16string FileDialogFilter(std::u16string_view filter);
 // The kind of device an interface class stands for: the HID class and
 // the kernel-streaming audio class; nothing for any other class.
 std::optional<DeviceKind> InterfaceKind(const GUID& interfaceClass);
-
-// The operating system's version record, as the version query answers it.
-struct OsVersion {
-  bool answered = false;         // false: the query was refused
-  std::uint32_t platformId = 0;  // VER_PLATFORM_WIN32_WINDOWS (1) or VER_PLATFORM_WIN32_NT (2)
-  std::uint32_t major = 0;
-  std::uint32_t minor = 0;
-};
-
-// The version class the program keys its start-up rules and font factors
-// on: 0 unknown (NT 5.2 included), 1 the 9x family 4.10, 2 NT 5.0, 3 the
-// 9x family 4.90, 4 NT 5.1, 6 NT 6 or later.
-std::uint8_t ClassifyWindowsVersion(const OsVersion& version);
 
 class Win32WindowHost final : public WindowHost, public DeviceNotifications {
  public:
@@ -134,7 +122,6 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   std::uint8_t SystemVersionClass() override;
 
   // The version record of the running system, the kernel's own.
-  OsVersion QueryOsVersion();
 
   // DeviceNotifications.
   bool RegisterForAllInterfaceClasses() override;
