@@ -11,15 +11,6 @@
 
 namespace aurivo {
 
-// Request codes: device type FILE_DEVICE_UNKNOWN, any access, buffered.
-inline constexpr std::uint32_t kValueExchangeRequest = 0x00223028;
-inline constexpr std::uint32_t kRoomEffectRequest = 0x002230F0;
-inline constexpr std::uint32_t kSpeakerLayoutRequest = 0x00223140;
-inline constexpr std::uint32_t kStateQueryRequest = 0x00223190;
-
-// Size of the speaker-layout request: two u32 and sixteen floats.
-inline constexpr std::size_t kSpeakerLayoutBytes = 72;
-
 // Eight gains, then eight angles, in speaker order.
 using SpeakerValues = std::array<float, 16>;
 

@@ -10,13 +10,6 @@ namespace {
 
 constexpr char16_t kDriverPath[] = u"\\\\.\\Class#AurivoExtension&0A1B&00C2";
 
-// The driver's four control requests and the speaker layout's size.
-constexpr std::uint32_t kValueExchangeRequest = 0x00223028;
-constexpr std::uint32_t kRoomEffectRequest = 0x002230F0;
-constexpr std::uint32_t kSpeakerLayoutRequest = 0x00223140;
-constexpr std::uint32_t kStateQueryRequest = 0x00223190;
-constexpr std::size_t kSpeakerLayoutBytes = 72;
-
 std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) | (std::uint32_t{bytes[at + 2]} << 16) |
          (std::uint32_t{bytes[at + 3]} << 24);

@@ -8,12 +8,6 @@ namespace aurivo {
 
 namespace {
 
-// The driver's four requests (device type 0x22, buffered).
-constexpr std::uint32_t kValueExchangeRequest = 0x00223028;
-constexpr std::uint32_t kRoomEffectRequest = 0x002230F0;
-constexpr std::uint32_t kSpeakerLayoutRequest = 0x00223140;
-constexpr std::uint32_t kStateQueryRequest = 0x00223190;
-constexpr std::size_t kSpeakerLayoutBytes = 72;
 constexpr std::uint32_t kLastEffect = 4;
 
 std::uint32_t GetU32(std::span<const std::uint8_t> bytes, std::size_t at) {
