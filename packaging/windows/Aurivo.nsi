@@ -7,8 +7,9 @@
 ; Switches of the installer: /S (silent), /D=FOLDER (install folder, last),
 ; /AUTOSTART=1 or /AUTOSTART=0 (start the program at sign-in, or not; without
 ; it a silent upgrade keeps the current choice). The uninstaller takes /S.
-; Exit status 0 on success, 2 when a running copy does not close or a
-; switch is wrong.
+; Exit status 0 on success, 2 when a running copy does not close, a switch
+; is wrong, or a newer version is installed and the user (or a silent run)
+; does not replace it.
 
 Unicode true
 Target amd64-unicode
@@ -29,6 +30,7 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include nsDialogs.nsh
 !include WinMessages.nsh
+!include WordFunc.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${INSTALL_FOLDER}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -63,16 +65,29 @@ Var Autostart
 Var AutostartCheckbox
 ; The user's own folder of the program's settings and last profile.
 Var UserFolder
+; The version of the copy installed before, empty when there is none, and
+; what the welcome page says about it.
+Var InstalledVersion
+Var WelcomeText
 
 !define MUI_ICON "${DATA_DIR}/${INSTALL_ICON}"
 !define MUI_UNICON "${DATA_DIR}/${UNINSTALL_ICON}"
 !define MUI_ABORTWARNING
 
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
+!insertmacro MUI_PAGE_WELCOME
+; The license grants rights and asks nothing of the user: the page informs,
+; and Next goes on.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "${APP_TITLE} is free software: you may use, share and change it under \
+    these terms. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE_FILE}"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom OptionsPage OptionsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${APP_FILE}"
-!define MUI_FINISHPAGE_RUN_TEXT "Start ${APP_TITLE} now"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${APP_TITLE}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgramAsUser
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "${APP_TITLE} will be closed if it runs and removed from your computer. Your settings and last profile in $UserFolder are yours: they stay."
@@ -150,10 +165,49 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; ---------------------------------------------------------------- an installed copy
+; Reads the installed version and writes the welcome page's text: a fresh
+; install, an upgrade, the same version again, or (after the user agreed)
+; an older version over a newer one. A downgrade asks first; a silent run
+; does not downgrade (exit status 2).
+Function CheckInstalledVersion
+  ReadRegStr $InstalledVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  StrCpy $WelcomeText "Setup will install ${APP_TITLE} ${VERSION}, the audio control panel, on your computer."
+  ${If} $InstalledVersion == ""
+    Goto done
+  ${EndIf}
+  ${VersionCompare} "$InstalledVersion" "${VERSION}" $0
+  ${If} $0 = 0
+    StrCpy $WelcomeText "${APP_TITLE} ${VERSION} is installed already. Setup will install it again; your \
+        settings and last profile stay as they are."
+  ${ElseIf} $0 = 2
+    StrCpy $WelcomeText "${APP_TITLE} $InstalledVersion is installed. Setup will upgrade it to ${VERSION}; your \
+        settings and last profile stay as they are."
+  ${Else}
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "A newer ${APP_TITLE}, version $InstalledVersion, is \
+        installed.$\r$\n$\r$\nReplace it with the older version ${VERSION}?" /SD IDNO IDYES downgrade
+    SetErrorLevel 2
+    Quit
+    downgrade:
+    StrCpy $WelcomeText "${APP_TITLE} $InstalledVersion is installed. Setup will replace it with the older \
+        version ${VERSION}; your settings and last profile stay as they are."
+  ${EndIf}
+  done:
+  StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nClick Next to continue."
+FunctionEnd
+
+; The finish page's "Start": the installer runs with the administrator's
+; rights, so the program is started by the user's own shell, Explorer,
+; and runs as the user who signed in, with that user's settings.
+Function StartProgramAsUser
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${APP_FILE}"'
+FunctionEnd
+
 Function .onInit
   SetShellVarContext current
   StrCpy $UserFolder "$APPDATA\${INSTALL_FOLDER}"
   SetShellVarContext all
+  Call CheckInstalledVersion
   ; The option page starts with the current choice.
   ReadRegStr $0 HKCU "${RUN_KEY}" "${APP_TITLE}"
   ${If} $0 == '"$INSTDIR\${APP_FILE}"'
@@ -203,7 +257,10 @@ FunctionEnd
 ; ---------------------------------------------------------------- install
 Section
   Call CloseRunningProgram
-  ${If} ${FileExists} "$INSTDIR\${APP_FILE}"
+  ${If} $InstalledVersion != ""
+    DetailPrint "Replacing ${APP_TITLE} $InstalledVersion with ${VERSION} in $INSTDIR; your settings in \
+        $UserFolder stay as they are."
+  ${ElseIf} ${FileExists} "$INSTDIR\${APP_FILE}"
     DetailPrint "Upgrading ${APP_TITLE} in $INSTDIR; your settings in $UserFolder stay as they are."
   ${EndIf}
 
@@ -223,7 +280,8 @@ Section
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${UNINSTALL_DISPLAY_NAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${INSTALL_ICON}"
+  ; The icon the program carries.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${APP_FILE},0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALL_FILE}"'

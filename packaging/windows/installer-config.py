@@ -12,9 +12,11 @@ with the section and key named, rather than producing an installer that
 fails on the user's machine.
 
 The header also lists the program folder's files one by one, so the
-uninstaller removes exactly the files the installer put there.
+uninstaller removes exactly the files the installer put there. The data
+folder's linux/ folder (the udev rule) belongs to the Linux package and is
+left out.
 
-  installer-config.py --data DIR --program EXE --version X.Y.Z --output FILE
+  installer-config.py --data DIR --program EXE --license FILE --version X.Y.Z --output FILE
 
 Exit status 0 on success; 1 with a message on stderr when the
 configuration or the data folder cannot be used; 2 on bad usage.
@@ -43,6 +45,9 @@ FIELDS = [
     ("UNINSTALL_DISPLAY_NAME", "Uninstall", "UninstallDisplayName", "text"),
     ("UNINSTALL_FILE", "Uninstall", "UninstallFileName", "exe"),
 ]
+
+# Top-level folders of the data folder that only other systems use.
+NOT_FOR_WINDOWS = {"linux"}
 
 RESERVED_NAMES = {"CON", "PRN", "AUX", "NUL"} | {f"{p}{n}" for p in ("COM", "LPT") for n in range(1, 10)}
 FORBIDDEN_IN_NAME = set('\\/:*?"<>|')
@@ -139,11 +144,12 @@ def read_install_values(config_path):
 def program_folder_files(data_dir):
     """The data folder's files and folders, as Windows-style paths relative
     to it, in a fixed order: (files, folders). Hidden entries (a leading
-    dot) are not shipped."""
+    dot) and the folders of other systems are not shipped."""
     files, folders = [], []
     for root, dirs, names in os.walk(data_dir):
-        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
         relative = os.path.relpath(root, data_dir)
+        dirs[:] = sorted(d for d in dirs
+                         if not d.startswith(".") and not (relative == "." and d.lower() in NOT_FOR_WINDOWS))
         if relative != ".":
             folders.append(relative.replace(os.sep, "\\"))
         for name in sorted(n for n in names if not n.startswith(".")):
@@ -183,7 +189,7 @@ def windows_version(version):
     return ".".join(parts + ["0"] * (4 - len(parts)))
 
 
-def header(values, version, data_dir, program, files, folders):
+def header(values, version, data_dir, program, license_file, files, folders):
     out = ["; Written by packaging/windows/installer-config.py from " + CONFIG_FILE_NAME + ". Do not edit.", ""]
     for define, section, key, _ in FIELDS:
         out.append(f'!define {define} "{nsis_string(values[define])}"  ; [{section}] {key}')
@@ -191,6 +197,7 @@ def header(values, version, data_dir, program, files, folders):
     out.append(f'!define VERSION_4 "{windows_version(version)}"')
     out.append(f'!define DATA_DIR "{nsis_string(os.path.abspath(data_dir))}"')
     out.append(f'!define PROGRAM_SOURCE "{nsis_string(os.path.abspath(program))}"')
+    out.append(f'!define LICENSE_FILE "{nsis_string(os.path.abspath(license_file))}"')
     out.append("")
     out.append("; The program folder's files, installed into $INSTDIR.")
     out.append("!macro INSTALL_PROGRAM_FOLDER_FILES")
@@ -221,6 +228,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Writes the Windows installer's NSIS header.")
     parser.add_argument("--data", required=True, help="the program folder's content (with AudioConfig.cfg)")
     parser.add_argument("--program", required=True, help="the built program")
+    parser.add_argument("--license", required=True, help="the license text the installer shows")
     parser.add_argument("--version", required=True, help="the program's version, X.Y.Z")
     parser.add_argument("--output", required=True, help="the header to write")
     args = parser.parse_args(argv)
@@ -230,7 +238,9 @@ def main(argv):
         check_against_files(values, files)
         if not os.path.isfile(args.program):
             raise ConfigError(f"the program {args.program} is not built")
-        text = header(values, args.version, args.data, args.program, files, folders)
+        if not os.path.isfile(args.license):
+            raise ConfigError(f"the license text {args.license} is missing")
+        text = header(values, args.version, args.data, args.program, args.license, files, folders)
     except ConfigError as error:
         print(f"installer-config: {error}", file=sys.stderr)
         return 1

@@ -214,10 +214,17 @@ void ApplyLabelText(LABEL_TEXT_DEFINE& record, Control& label, bool normal, cons
       font.color = global.colorDown;
     }
   }
+  // A font named by the language is asked for by its name alone: the
+  // default character set lets GDI match the named face and its font
+  // linking serve the language's script. The design fonts carry the Arabic
+  // set, which would make GDI prefer any Arabic font over the named one
+  // and draw a Chinese caption in boxes.
   if (record.hasFontName) {
     font.name = record.fontName;
+    font.charset = kDefaultCharset;
   } else if (!global.fontName.empty()) {
     font.name = global.fontName;
+    font.charset = kDefaultCharset;
   }
   const int pixelsPerInch = host.ScreenPixelsPerInch();
   const double factor = FontScaleFactor(pixelsPerInch, vistaOrLater);

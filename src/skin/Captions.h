@@ -18,7 +18,9 @@ int RoundHalfEven(double value);
 // the label, the rest is still set), the colour of the state (normal:
 // colorUp, else colorDown; the record's own, else the global one, else
 // unchanged; a global colour is copied into a record that has none), the
-// record's or the global font name, the record's or the global size scaled
+// record's or the global font name with the default character set (a label
+// the language names no font for keeps its design font), the record's or
+// the global size scaled
 // to the screen, and each given left, top, width and height.
 void ApplyLabelText(LABEL_TEXT_DEFINE& record, Control& label, bool normal, const GlobalLabelStyle& global,
                     WindowHost& host, bool vistaOrLater);

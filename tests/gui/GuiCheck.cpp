@@ -8,7 +8,9 @@
 //       pages, switches the equaliser on, drags the 300 Hz knob, picks the
 //       Theater room effect, closes the program with the exit message and
 //       checks the window's pixels, the codec's wire log and the last
-//       profile. Prints one line per failed check; exit status 0 only when
+//       profile; then runs the program in Chinese and checks that the EQ
+//       page's captions are drawn with their characters, not in boxes
+//       (screenshot zhongwen-eq.png in the work folder). Prints one line per failed check; exit status 0 only when
 //       every check passed. --keep keeps the work folder (wire log
 //       wire.log, %APPDATA% appdata\, %USERPROFILE% user\) and prints
 //       where it is; --work DIR uses DIR as the work folder (those three
@@ -33,9 +35,12 @@
 // Exit status: 0 success, 1 a check or step failed, 2 bad usage.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -353,6 +358,121 @@ void StartSecondCopy(Checks& checks, Session& session) {
                 "second copy raises the first copy's window from the tray");
 }
 
+// How many pieces of a caption's box on the screen are drawn boxes: the
+// empty rectangles a font without the caption's characters shows. The
+// caption's ink is every pixel whose grey level stands out from its row's
+// median by 24 or more; a piece of ink (its pixels touching, diagonals
+// too) is a box, or a row of boxes side by side, when its top and bottom
+// rows are full and the rows between all show the same few columns, the
+// boxes' sides. A drawn character is not like that. inkPixels counts the
+// caption's ink.
+int BoxPieces(const Capture& capture, const RECT& box, int& inkPixels) {
+  const int width = box.right - box.left;
+  const int height = box.bottom - box.top;
+  inkPixels = 0;
+  if (width <= 0 || height <= 0 || !capture.Contains(box.left, box.top) ||
+      !capture.Contains(box.right - 1, box.bottom - 1)) {
+    return 0;
+  }
+  std::vector<char> ink(static_cast<std::size_t>(width) * height, 0);
+  auto at = [&](int x, int y) -> char& { return ink[static_cast<std::size_t>(y) * width + x]; };
+  for (int y = 0; y < height; ++y) {
+    std::vector<int> grey(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = capture.At(box.left + x, box.top + y);
+      grey[static_cast<std::size_t>(x)] =
+          static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
+    }
+    std::vector<int> sorted = grey;
+    std::nth_element(sorted.begin(), sorted.begin() + width / 2, sorted.end());
+    const int median = sorted[static_cast<std::size_t>(width / 2)];
+    for (int x = 0; x < width; ++x) {
+      if (std::abs(grey[static_cast<std::size_t>(x)] - median) >= 24) {
+        at(x, y) = 1;
+        ++inkPixels;
+      }
+    }
+  }
+  int boxes = 0;
+  for (int startY = 0; startY < height; ++startY) {
+    for (int startX = 0; startX < width; ++startX) {
+      if (at(startX, startY) != 1) continue;
+      // One piece, marked 2 as it is visited; the pixels of pieces not
+      // visited yet stay 1.
+      std::vector<POINT> open = {POINT{startX, startY}};
+      at(startX, startY) = 2;
+      RECT bounds{startX, startY, startX, startY};
+      while (!open.empty()) {
+        const POINT p = open.back();
+        open.pop_back();
+        bounds = RECT{std::min<LONG>(bounds.left, p.x), std::min<LONG>(bounds.top, p.y),
+                      std::max<LONG>(bounds.right, p.x), std::max<LONG>(bounds.bottom, p.y)};
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = p.x + dx;
+            const int y = p.y + dy;
+            if (x >= 0 && y >= 0 && x < width && y < height && at(x, y) == 1) {
+              at(x, y) = 2;
+              open.push_back(POINT{x, y});
+            }
+          }
+        }
+      }
+      if (bounds.bottom - bounds.top < 6 || bounds.right - bounds.left < 3) continue;
+      auto row = [&](int y) {
+        std::vector<bool> columns;
+        for (int x = bounds.left; x <= bounds.right; ++x) columns.push_back(at(x, y) == 2);
+        return columns;
+      };
+      const std::vector<bool> top = row(bounds.top);
+      const std::vector<bool> bottom = row(bounds.bottom);
+      const std::vector<bool> sides = row(bounds.top + 1);
+      bool boxShaped = std::find(top.begin(), top.end(), false) == top.end() &&
+                       std::find(bottom.begin(), bottom.end(), false) == bottom.end() &&
+                       std::find(sides.begin(), sides.end(), false) != sides.end();
+      for (int y = bounds.top + 2; boxShaped && y < bounds.bottom; ++y) boxShaped = row(y) == sides;
+      if (boxShaped) ++boxes;
+    }
+  }
+  return boxes;
+}
+
+// The Chinese language's captions that show on the EQ page at a place of
+// their own: the menu buttons, the device state, the current setting and
+// the EQ switches.
+constexpr std::pair<const wchar_t*, const wchar_t*> kChineseEqCaptions[] = {
+    {L"Main", L"LabelMenu1"},   {L"Main", L"LabelMenu2"},  {L"Main", L"LabelMenu3"},    {L"Main", L"LabelActive"},
+    {L"Main", L"LabelSetting"}, {L"EQ", L"LabelEQEnable"}, {L"EQ", L"LableEQ3DEnable"}, {L"EQ", L"LabelEQReset"},
+};
+
+// The program in Chinese: its EQ page's captions are drawn with their
+// characters (ink, and no box among it). The page's screenshot is saved
+// in the work folder as zhongwen-eq.png.
+void CheckChineseEqPage(Checks& checks, const std::wstring& exe, const std::wstring& work) {
+  Session session(exe, work + L"zhongwen\\", kDefaultSkin, L"Zhongwen");
+  if (!session.Start(checks, false) || !session.Restore(checks)) return;
+  const Capture page = session.client().Grab();
+  checks.Expect(SavePng(page, work + L"zhongwen-eq.png"), "screenshot of the Chinese EQ page saved");
+  const std::wstring language = session.programFolder() + L"Languages\\Zhongwen\\Language.ini";
+  for (const auto& [section, key] : kChineseEqCaptions) {
+    const std::vector<std::wstring> fields = SplitCommas(ProfileValue(language, section, key));
+    // text, colour, colour, font, size, left, top, width, height
+    if (!checks.Expect(fields.size() >= 9, "Chinese " + Utf8(key) + " has a place of its own")) continue;
+    const int left = _wtoi(fields[5].c_str());
+    const int top = _wtoi(fields[6].c_str());
+    const RECT box{left, top, left + _wtoi(fields[7].c_str()), top + _wtoi(fields[8].c_str())};
+    int ink = 0;
+    const int boxes = BoxPieces(page, box, ink);
+    const std::string what = "Chinese " + Utf8(key) + " \"" + Utf8(fields[0]) + "\"";
+    checks.Expect(ink >= 10 * static_cast<int>(fields[0].size()),
+                  what + " drawn (" + std::to_string(ink) + " pixels of ink)");
+    checks.Expect(boxes == 0,
+                  what + " drawn with its characters, not in boxes (" + std::to_string(boxes) + " piece(s) of boxes)");
+  }
+  const DWORD code = session.Close();
+  checks.Expect(code == 0, "the Chinese run ends with status 0 after the exit message");
+}
+
 int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   Checks checks;
   Session session(exe, work, kDefaultSkin);
@@ -531,6 +651,8 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   const std::wstring s1 = ProfileValue(profile, L"EQ", L"S1");
   checks.Expect(s1 == L"0x400,0xC00,0x400,0x400,0x400,1",
                 "LastProfile.ini: S1=0x400,0xC00,0x400,0x400,0x400,1 (is \"" + Utf8(s1) + "\")");
+
+  CheckChineseEqPage(checks, exe, session.work());
   return finish();
 }
 

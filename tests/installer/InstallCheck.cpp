@@ -1,25 +1,32 @@
 // The installer test: runs the built installer and its uninstaller the way
-// a user and the system do (silently, with the switches they document) in
-// a fresh Windows profile, starts the installed program, and checks what
-// each step leaves behind: the files (byte for byte), the Start-menu
+// a user and the system do (silently, with the switches they document, and
+// through the wizard's pages) in a fresh Windows profile, starts the
+// installed program, and checks what each step leaves behind: the files
+// (byte for byte), the program's version information, the Start-menu
 // shortcuts, the uninstall entry, the start-up entry and the user's own
-// folder. Every name it expects is read from the program configuration
-// file with the profile functions, as the program reads it, so it does not
-// share the installer's own reading of that file.
+// folder; and what the wizard says about an installed copy. Every name it
+// expects is read from the program configuration file with the profile
+// functions, as the program reads it, so it does not share the
+// installer's own reading of that file.
 //
-//   aurivo-install-check SETUP PROGRAM DATA_DIR VERSION
+//   aurivo-install-check SETUP PROGRAM DATA_DIR VERSION RAISED_SETUP RAISED_VERSION
 //
 // SETUP is the installer, PROGRAM the built program it carries, DATA_DIR
 // the program folder content it carries (with AudioConfig.cfg), VERSION
-// the version it was built as. Paths starting with "/" are reached through
-// Wine's drive Z:. Exit status 0 when every check passed, 1 when one
-// failed, 2 on bad usage. Every wait polls with a time limit.
+// the version it was built as; RAISED_SETUP the same installer built as
+// the higher version RAISED_VERSION. Paths starting with "/" are reached
+// through Wine's drive Z:. Exit status 0 when every check passed, 1 when
+// one failed, 2 on bad usage. Every wait polls with a time limit.
 #include <windows.h>
 #include <objidl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,12 +51,15 @@ using aurivo::driver::kMainWindowClass;
 using aurivo::driver::Process;
 using aurivo::driver::ProfileValue;
 using aurivo::driver::Utf8;
+using aurivo::driver::Visibility;
 using aurivo::driver::WaitFor;
 using aurivo::win32::FileHandle;
 
 constexpr wchar_t kConfigFileName[] = L"AudioConfig.cfg";
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The class of the installer's wizard and of a message box.
+constexpr wchar_t kDialogClass[] = L"#32770";
 // The installer waits 10 s for a copy to close; a run of the installer
 // gets well beyond that.
 constexpr DWORD kSetupTimeLimitMs = 60000;
@@ -197,6 +207,89 @@ bool MutexExists(const std::wstring& name) {
   return mutex.valid();
 }
 
+// The version of a program file as GetFileVersionInfoW gives it: the fixed
+// file version ("1.2.3.4") and the FileVersion text of its first
+// translation.
+struct FileVersion {
+  std::wstring fixed;
+  std::wstring text;
+};
+
+std::optional<FileVersion> ReadFileVersion(const std::wstring& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  if (size == 0) return std::nullopt;
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::nullopt;
+  FileVersion version;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr) {
+    version.fixed =
+        std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionMS)) +
+        L"." + std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+  }
+  WORD* translation = nullptr;
+  if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+      length >= 2 * sizeof(WORD)) {
+    wchar_t key[64];
+    std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", translation[0], translation[1]);
+    wchar_t* text = nullptr;
+    if (VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&text), &length) && text != nullptr) {
+      version.text = text;
+    }
+  }
+  return version;
+}
+
+// "X.Y.Z" as the four numbers of a fixed version.
+std::wstring FourPartVersion(std::wstring version) {
+  for (std::size_t dots = static_cast<std::size_t>(std::count(version.begin(), version.end(), L'.')); dots < 3;
+       ++dots) {
+    version += L".0";
+  }
+  return version;
+}
+
+// The texts of a window and of all windows inside it, one a line. Asked
+// for with WM_GETTEXT, which controls of another process (the license
+// page's rich edit) answer with their contents.
+std::wstring WindowTexts(HWND window) {
+  std::wstring texts;
+  auto add = [](HWND each, LPARAM into) {
+    std::vector<wchar_t> buffer(65536);
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(each, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                            2000, &length) == 0) {
+      length = 0;
+    }
+    *reinterpret_cast<std::wstring*>(into) +=
+        std::wstring(buffer.data(), std::min<DWORD_PTR>(length, buffer.size())) + L"\n";
+    return TRUE;
+  };
+  add(window, reinterpret_cast<LPARAM>(&texts));
+  EnumChildWindows(window, add, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// What a window showed, for the report of a check that did not find what
+// it looked for (the first 600 characters).
+std::string Shows(bool found, const std::wstring& texts) {
+  return found ? std::string() : " (shows: " + Utf8(texts.substr(0, 600)) + ")";
+}
+
+// The process that started the process pid; 0 when it is not found.
+DWORD ParentProcess(DWORD pid) {
+  const FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == pid) return entry.th32ParentProcessID;
+  }
+  return 0;
+}
+
 // The installation's names and places, as the program's configuration
 // gives them.
 struct Layout {
@@ -260,11 +353,14 @@ class Report {
 
 class InstallCheck {
  public:
-  InstallCheck(std::wstring setup, std::wstring program, std::wstring dataDir, std::wstring version)
+  InstallCheck(std::wstring setup, std::wstring program, std::wstring dataDir, std::wstring version,
+               std::wstring raisedSetup, std::wstring raisedVersion)
       : setup_(std::move(setup)),
         program_(std::move(program)),
         dataDir_(std::move(dataDir)),
         version_(std::move(version)),
+        raisedSetup_(std::move(raisedSetup)),
+        raisedVersion_(std::move(raisedVersion)),
         layout_(Layout::FromConfig((fs::path(dataDir_) / kConfigFileName).wstring())) {}
 
   int Run() {
@@ -274,13 +370,18 @@ class InstallCheck {
       return 1;
     }
     ComApartment com;
+    report_.Step("the welcome page of a first install");
+    ExpectWelcomePage(setup_, L"Setup will install " + layout_.appTitle + L" " + version_ + L",");
     // Nothing else can be checked without a first install.
     if (FreshInstall()) {
       UpgradeOverRunningCopy();
       StartUpChoice();
       CopyThatStays();
+      UpgradeToHigherVersion();
+      DowngradeAsksFirst();
       Uninstall();
       UninstallClosesRunningCopy();
+      WizardStartsProgramAsUser();
     }
     std::printf("%s\n", report_.failed() ? "installer check FAILED" : "installer check passed");
     return report_.failed() ? 1 : 0;
@@ -370,6 +471,114 @@ class InstallCheck {
                    "no installed file was replaced");
   }
 
+  // The installer of a higher version names the installed one on its
+  // welcome page and upgrades it.
+  void UpgradeToHigherVersion() {
+    report_.Step("the upgrade notice, and a silent upgrade to " + Utf8(raisedVersion_));
+    ExpectWelcomePage(raisedSetup_, layout_.appTitle + L" " + version_ + L" is installed. Setup will upgrade it to " +
+                                        raisedVersion_ + L";");
+    report_.ExpectEqual(RunSetupFile(raisedSetup_, L"/S"), DWORD{0}, "setup /S exit status");
+    ExpectInstalled(true, raisedVersion_);
+  }
+
+  // An older installer over a newer install asks first; a silent one does
+  // not downgrade, and a No changes nothing.
+  void DowngradeAsksFirst() {
+    report_.Step("an older version over a newer one");
+    Tamper();
+    report_.ExpectEqual(RunSetup(L"/S"), DWORD{2}, "setup /S exit status");
+    report_.Expect(ReadBytes(layout_.installPath / layout_.uninstallIcon) == tamperedBytes_,
+                   "no installed file was replaced");
+    const std::wstring question = L"A newer " + layout_.appTitle + L", version " + raisedVersion_ +
+                                  L", is installed.\r\n\r\nReplace it with the older version " + version_ + L"?";
+    Process setup(kForcedEndWaitMs);
+    if (!report_.Expect(setup.Start({.commandLine = L"\"" + setup_ + L"\""}), "setup starts")) return;
+    HWND box = nullptr;
+    std::wstring texts;
+    const bool asked = WaitFor(
+        [&] {
+          box = FindProcessWindow(setup.pid(), kDialogClass, nullptr, Visibility::kVisibleOnly);
+          texts = box != nullptr ? WindowTexts(box) : L"";
+          return texts.find(question) != std::wstring::npos;
+        },
+        kProgramTimeLimitMs);
+    if (!report_.Expect(asked, "setup asks \"" + Utf8(question) + "\"" + Shows(asked, texts))) return;
+    const LONG_PTR noStyle = GetWindowLongPtrW(GetDlgItem(box, IDNO), GWL_STYLE);
+    report_.Expect((noStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON, "No is the default button");
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDNO)));
+    report_.ExpectEqual(setup.WaitExit(kSetupTimeLimitMs), DWORD{2}, "exit status after No");
+    report_.ExpectEqual(RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).String(L"DisplayVersion"),
+                        std::optional<std::wstring>(raisedVersion_), "the newer version stays installed");
+    report_.Expect(ReadBytes(layout_.installPath / layout_.uninstallIcon) == tamperedBytes_,
+                   "no installed file was replaced");
+  }
+
+  // An install through every page of the wizard. The finish page's Start
+  // starts the installed program through the user's shell, not as a child
+  // of the installer (which runs with the administrator's rights).
+  void WizardStartsProgramAsUser() {
+    report_.Step("an install through the wizard; its finish page starts the program");
+    Process setup(kForcedEndWaitMs);
+    if (!report_.Expect(setup.Start({.commandLine = L"\"" + setup_ + L"\""}), "setup starts")) return;
+    const std::wstring pages[][2] = {
+        {L"Welcome to ", L"the welcome page"},
+        {L"GNU GENERAL PUBLIC LICENSE", L"the license page with the license text"},
+        {L"Destination Folder", L"the folder page"},
+        {L"Start " + layout_.appTitle + L" in the tray when I sign in", L"the options page"},
+        {L"Start " + layout_.appTitle + L"\n", L"the finish page with its Start box"},
+    };
+    for (const auto& [text, page] : pages) {
+      HWND wizard = nullptr;
+      std::wstring texts;
+      const bool shown = WaitFor(
+          [&] {
+            wizard = FindProcessWindow(setup.pid(), kDialogClass, nullptr, Visibility::kVisibleOnly);
+            texts = wizard != nullptr ? WindowTexts(wizard) : L"";
+            return texts.find(text) != std::wstring::npos;
+          },
+          kSetupTimeLimitMs);
+      if (!report_.Expect(shown, Utf8(page) + Shows(shown, texts))) return;
+      // Next, Install and Finish are the wizard's button 1.
+      PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(wizard, IDOK)));
+    }
+    report_.ExpectEqual(setup.WaitExit(kSetupTimeLimitMs), DWORD{0}, "setup exit status");
+    HWND main = nullptr;
+    const bool started = WaitFor(
+        [&] {
+          main = FindWindowW(kMainWindowClass, nullptr);
+          return main != nullptr && MutexExists(layout_.appTitle);
+        },
+        kProgramTimeLimitMs);
+    if (!report_.Expect(started, "the program runs")) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(main, &pid);
+    const DWORD parent = ParentProcess(pid);
+    report_.Expect(parent != 0 && parent != setup.pid(),
+                   "it was started by the user's shell, not by the installer (parent process " +
+                       std::to_string(parent) + ", installer " + std::to_string(setup.pid()) + ")");
+    BroadcastExitMessage();
+    report_.Expect(WaitFor([&] { return !MutexExists(layout_.appTitle); }, kProgramTimeLimitMs),
+                   "it closes through the exit message");
+    RunUninstaller();
+  }
+
+  // The wizard's welcome page shows expected; the installer is then ended.
+  void ExpectWelcomePage(const std::wstring& setupFile, const std::wstring& expected) {
+    Process setup(kForcedEndWaitMs);
+    if (!report_.Expect(setup.Start({.commandLine = L"\"" + setupFile + L"\""}), "setup starts")) return;
+    std::wstring texts;
+    const bool shown = WaitFor(
+        [&] {
+          HWND wizard = FindProcessWindow(setup.pid(), kDialogClass, nullptr, Visibility::kVisibleOnly);
+          texts = wizard != nullptr ? WindowTexts(wizard) : L"";
+          return texts.find(L"Welcome to ") != std::wstring::npos && texts.find(expected) != std::wstring::npos;
+        },
+        kProgramTimeLimitMs);
+    report_.Expect(shown, "the welcome page says \"" + Utf8(expected) + "\"" + Shows(shown, texts));
+    setup.Kill();
+  }
+
   // A silent uninstall, run the way the system runs it: the entry's
   // QuietUninstallString.
   void Uninstall() {
@@ -406,9 +615,11 @@ class InstallCheck {
     report_.Expect(!RegKey(HKEY_LOCAL_MACHINE, layout_.uninstallKey).exists(), "uninstall entry removed");
   }
 
-  DWORD RunSetup(const std::wstring& switches) {
+  DWORD RunSetup(const std::wstring& switches) { return RunSetupFile(setup_, switches); }
+
+  DWORD RunSetupFile(const std::wstring& setupFile, const std::wstring& switches) {
     Process setup(kForcedEndWaitMs);
-    const bool started = setup.Start({.commandLine = L"\"" + setup_ + L"\" " + switches});
+    const bool started = setup.Start({.commandLine = L"\"" + setupFile + L"\" " + switches});
     if (!report_.Expect(started, "setup starts")) return STILL_ACTIVE;
     return setup.WaitExit(kSetupTimeLimitMs);
   }
@@ -450,10 +661,13 @@ class InstallCheck {
   }
 
   // The install folder holds exactly the program, the program folder
-  // content byte for byte and the uninstaller; the shortcuts, the uninstall
-  // entry and the start-up entry are as the configuration names them.
-  void ExpectInstalled(bool autostart) {
+  // content byte for byte (without the Linux-only linux folder) and the
+  // uninstaller; the shortcuts, the uninstall entry and the start-up entry
+  // are as the configuration names them; the uninstall entry gives
+  // installerVersion (the version of the installer that ran last).
+  void ExpectInstalled(bool autostart, const std::wstring& installerVersion = {}) {
     Tree expected = ReadTree(dataDir_);
+    std::erase_if(expected, [](const auto& file) { return file.first.rfind(L"linux\\", 0) == 0; });
     expected[layout_.appFile] = ReadBytes(program_).value_or("<program not readable>");
     Tree installed = ReadTree(layout_.installPath);
     const auto uninstaller = installed.find(layout_.uninstallFile);
@@ -476,6 +690,14 @@ class InstallCheck {
     }
     report_.Expect(differences.empty(), "install folder " + Utf8(layout_.installPath.wstring()) + " holds " +
                                             std::to_string(expected.size()) + " files as built" + differences);
+    std::error_code error;
+    report_.Expect(!fs::exists(layout_.installPath / L"linux", error), "nothing of the Linux-only linux folder");
+    const auto fileVersion = ReadFileVersion(layout_.Installed(layout_.appFile));
+    report_.Expect(fileVersion && fileVersion->fixed == FourPartVersion(version_) && fileVersion->text == version_,
+                   "GetFileVersionInfoW on the installed program: " +
+                       (fileVersion ? Utf8(fileVersion->fixed) + ", FileVersion \"" + Utf8(fileVersion->text) + "\""
+                                    : std::string("none")) +
+                       ", expected " + Utf8(version_));
 
     const auto app = ReadShortcut((layout_.startMenuFolder / (layout_.appShortcut + L".lnk")).wstring());
     report_.Expect(app && app->target == layout_.Installed(layout_.appFile) &&
@@ -486,7 +708,6 @@ class InstallCheck {
     report_.Expect(remove && remove->target == layout_.Installed(layout_.uninstallFile) &&
                        remove->icon == layout_.Installed(layout_.uninstallIcon),
                    "shortcut " + Utf8(layout_.uninstallShortcut) + " starts the uninstaller, with its icon");
-    std::error_code error;
     std::size_t shortcuts = 0;
     for (fs::directory_iterator it(layout_.startMenuFolder, error), end; !error && it != end; it.increment(error)) {
       ++shortcuts;
@@ -497,8 +718,15 @@ class InstallCheck {
     using Text = std::optional<std::wstring>;
     report_.ExpectEqual(entry.String(L"DisplayName"), Text(layout_.displayName), "DisplayName");
     report_.ExpectEqual(entry.String(L"Publisher"), Text(layout_.publisher), "Publisher");
-    report_.ExpectEqual(entry.String(L"DisplayIcon"), Text(layout_.Installed(layout_.iconFile)), "DisplayIcon");
-    report_.ExpectEqual(entry.String(L"DisplayVersion"), Text(version_), "DisplayVersion");
+    const Text displayIcon = entry.String(L"DisplayIcon");
+    report_.ExpectEqual(displayIcon, Text(layout_.Installed(layout_.appFile) + L",0"), "DisplayIcon");
+    HICON icon = nullptr;
+    report_.Expect(
+        ExtractIconExW(layout_.Installed(layout_.appFile).c_str(), 0, &icon, nullptr, 1) == 1 && icon != nullptr,
+        "the program carries the icon DisplayIcon names");
+    if (icon != nullptr) DestroyIcon(icon);
+    report_.ExpectEqual(entry.String(L"DisplayVersion"), Text(installerVersion.empty() ? version_ : installerVersion),
+                        "DisplayVersion");
     report_.ExpectEqual(entry.String(L"UninstallString"), Text(layout_.Quoted(layout_.uninstallFile)),
                         "UninstallString");
     report_.ExpectEqual(entry.String(L"QuietUninstallString"), Text(layout_.Quoted(layout_.uninstallFile) + L" /S"),
@@ -509,7 +737,7 @@ class InstallCheck {
     report_.ExpectEqual(run, autostart ? Text(layout_.Quoted(layout_.appFile)) : Text(), "start-up entry");
   }
 
-  std::wstring setup_, program_, dataDir_, version_;
+  std::wstring setup_, program_, dataDir_, version_, raisedSetup_, raisedVersion_;
   Layout layout_;
   Report report_;
   std::string firstProfile_;
@@ -519,10 +747,11 @@ class InstallCheck {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: aurivo-install-check SETUP PROGRAM DATA_DIR VERSION\n");
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: aurivo-install-check SETUP PROGRAM DATA_DIR VERSION RAISED_SETUP RAISED_VERSION\n");
     return 2;
   }
-  InstallCheck check(FromUserPath(argv[1]), FromUserPath(argv[2]), FromUserPath(argv[3]), argv[4]);
+  InstallCheck check(FromUserPath(argv[1]), FromUserPath(argv[2]), FromUserPath(argv[3]), argv[4],
+                     FromUserPath(argv[5]), argv[6]);
   return check.Run();
 }

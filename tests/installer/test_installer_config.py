@@ -57,11 +57,15 @@ class Generator:
         self.program = os.path.join(self.dir.name, "Aurivo.exe")
         with open(self.program, "wb") as f:
             f.write(b"MZ")
+        self.license = os.path.join(self.dir.name, "LICENSE")
+        with open(self.license, "wb") as f:
+            f.write(b"GNU GENERAL PUBLIC LICENSE")
         self.output = os.path.join(self.dir.name, "out.nsh")
 
     def run(self, version="0.1.0", data=None):
         result = subprocess.run([sys.executable, GENERATOR, "--data", data or self.data, "--program", self.program,
-                                 "--version", version, "--output", self.output], capture_output=True, text=True)
+                                 "--license", self.license, "--version", version, "--output", self.output],
+                                capture_output=True, text=True)
         header = None
         if result.returncode == 0:
             with open(self.output, "rb") as f:
@@ -91,7 +95,7 @@ class InstallerConfigTest(unittest.TestCase):
         status, header, stderr = generator.run(data=os.path.join(ROOT, "data"))
         self.assertEqual(status, 0, stderr)
         data = os.path.join(ROOT, "data")
-        self.assertEqual(header.splitlines()[2:19], [
+        self.assertEqual(header.splitlines()[2:20], [
             '!define APP_TITLE "Aurivo"  ; [Install] InstallAppTitle',
             '!define INSTALL_ICON "Aurivo.ico"  ; [Install] InstallIconFileName',
             '!define INSTALL_FOLDER "Aurivo"  ; [Install] InstallFolderName',
@@ -108,6 +112,7 @@ class InstallerConfigTest(unittest.TestCase):
             '!define VERSION_4 "0.1.0.0"',
             f'!define DATA_DIR "{data}"',
             f'!define PROGRAM_SOURCE "{generator.program}"',
+            f'!define LICENSE_FILE "{generator.license}"',
             '',
         ])
 
@@ -207,7 +212,8 @@ class InstallerConfigTest(unittest.TestCase):
     def test_program_folder_lists(self):
         generator = Generator(utf16(config_text(BASE)), ("Skins/Dark/back.png", "Skins/Dark/3D/dep.png",
                                                          "Languages/English/Language.ini", ".hidden",
-                                                         "Skins/.git/config"))
+                                                         "Skins/.git/config", "linux/70-aurivo.rules",
+                                                         "Skins/linux/back.png"))
         self.addCleanup(generator.close)
         status, header, stderr = generator.run()
         self.assertEqual(status, 0, stderr)
@@ -225,6 +231,8 @@ class InstallerConfigTest(unittest.TestCase):
             f'  File "{data}/Skins/Dark/back.png"',
             '  SetOutPath "$INSTDIR\\Skins\\Dark\\3D"',
             f'  File "{data}/Skins/Dark/3D/dep.png"',
+            '  SetOutPath "$INSTDIR\\Skins\\linux"',
+            f'  File "{data}/Skins/linux/back.png"',
             '  SetOutPath "$INSTDIR"',
             "!macroend",
             "",
@@ -237,9 +245,11 @@ class InstallerConfigTest(unittest.TestCase):
             '  Delete "$INSTDIR\\Languages\\English\\Language.ini"',
             '  Delete "$INSTDIR\\Skins\\Dark\\back.png"',
             '  Delete "$INSTDIR\\Skins\\Dark\\3D\\dep.png"',
+            '  Delete "$INSTDIR\\Skins\\linux\\back.png"',
             '  RMDir "$INSTDIR\\Skins\\Dark\\3D"',
             '  RMDir "$INSTDIR\\Languages\\English"',
             '  RMDir "$INSTDIR\\Skins\\Dark"',
+            '  RMDir "$INSTDIR\\Skins\\linux"',
             '  RMDir "$INSTDIR\\Languages"',
             '  RMDir "$INSTDIR\\Skins"',
             "!macroend",
@@ -253,6 +263,15 @@ class InstallerConfigTest(unittest.TestCase):
         status, _, stderr = generator.run()
         self.assertEqual(status, 1)
         self.assertIn("is not built", stderr)
+        self.assertFalse(os.path.exists(generator.output))
+
+    def test_missing_license(self):
+        generator = Generator(utf16(config_text(BASE)))
+        self.addCleanup(generator.close)
+        os.remove(generator.license)
+        status, _, stderr = generator.run()
+        self.assertEqual(status, 1)
+        self.assertIn("license text", stderr)
         self.assertFalse(os.path.exists(generator.output))
 
 

@@ -2,6 +2,7 @@
 // the page tab chain, and page visibility.
 #include <gtest/gtest.h>
 
+#include "base/WideText.h"
 #include "skin/Captions.h"
 #include "ui/UiTestSupport.h"
 
@@ -95,6 +96,42 @@ TEST_F(Captions, TextFontSizeAndPlace) {
     EXPECT_FALSE(label.Visible);
     EXPECT_EQ(label.Caption, u"Gain");
     EXPECT_EQ(label.Left, 70);
+  }
+}
+
+// A font the language names is matched by its name: the label takes the
+// default character set instead of its design font's Arabic one. Without a
+// font from the language the design font stays whole.
+TEST_F(Captions, AFontNamedByTheLanguageTakesTheDefaultCharacterSet) {
+  struct Case {
+    const char16_t* recordFont;
+    const char16_t* globalFont;
+    const char16_t* name;
+    int charset;
+  };
+  const Case cases[] = {
+      {u"Microsoft YaHei", u"", u"Microsoft YaHei", kDefaultCharset},
+      {u"", u"Microsoft YaHei", u"Microsoft YaHei", kDefaultCharset},
+      {u"SimSun", u"Tahoma", u"SimSun", kDefaultCharset},
+      {u"", u"", u"MS Sans Serif", kArabicCharset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUtf8(c.recordFont) << " / " << ToUtf8(c.globalFont));
+    test::UiFixture fixture;
+    Control& label = fixture.window[MainControl::EQEQENLabel];
+    const FontSpec design = label.Font;
+    ASSERT_EQ(design.charset, kArabicCharset);
+    LABEL_TEXT_DEFINE& record = fixture.window.MultiLanguage[LabelKey::LabelEQEnable];
+    record.text = u"\u5747\u8861\u5f00";
+    record.fontName = c.recordFont;
+    record.hasFontName = c.recordFont[0] != u'\0' ? 1 : 0;
+    fixture.window.MultiLanguage.global().fontName = c.globalFont;
+    ApplyLabelText(record, label, true, fixture.window.MultiLanguage.global(), fixture.host,
+                   fixture.window.vistaOrLater);
+    EXPECT_EQ(label.Font.name, c.name);
+    EXPECT_EQ(label.Font.charset, c.charset);
+    EXPECT_EQ(label.Font.height, design.height);
+    EXPECT_EQ(label.Font.bold, design.bold);
   }
 }
 

@@ -17,6 +17,8 @@
 
 #include "base/WideText.h"
 #include "platform/win32/TopDownBitmap.h"
+#include "platform/win32/Win32FormRenderer.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/WideApi.h"
 #include "ui/MainFormLayout.h"
 
@@ -550,6 +552,45 @@ TEST(Win32WindowHostSystem, IconsLoadFromIconFilesOnly) {
   EXPECT_EQ(host.SetApplicationIcon(data + u"\\Missing.ico"), 1u);
   EXPECT_EQ(host.SetTrayIcon(data + u"\\AudioConfig.cfg"), 1u);
   EXPECT_EQ(host.SetApplicationIcon(data + u"\\AudioConfig.cfg"), 1u);
+}
+
+// The pixels of an icon drawn at size x size over white.
+std::vector<COLORREF> IconPixels(HICON icon, int size) {
+  Canvas canvas(size, size);
+  const RECT all{0, 0, size, size};
+  FillSolid(canvas.dc(), all, RGB(255, 255, 255));
+  DrawIconEx(canvas.dc(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) pixels.push_back(canvas.Pixel(x, y));
+  }
+  return pixels;
+}
+
+// The test program carries the program's icon group as Aurivo.exe does
+// (TestResources.rc): the window classes take it, large and small.
+TEST(Win32WindowHostSystem, TheWindowClassesCarryTheProgramsIcon) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  const std::u16string file = std::u16string(AURIVO_DATA_DIR_WIDE) + u"\\Aurivo.ico";
+  struct Case {
+    int classIndex;
+    int sizeMetric;
+  };
+  for (const Case c : {Case{GCLP_HICON, SM_CXICON}, Case{GCLP_HICONSM, SM_CXSMICON}}) {
+    SCOPED_TRACE(c.classIndex);
+    const int size = GetSystemMetrics(c.sizeMetric);
+    const win32::IconHandle expected(
+        static_cast<HICON>(LoadImageW(nullptr, win32::Wide(file), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+    ASSERT_TRUE(expected);
+    for (HWND window : {host.mainWindow(), host.applicationWindow()}) {
+      const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, c.classIndex));
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(IconPixels(icon, size), IconPixels(expected.get(), size));
+      EXPECT_NE(IconPixels(icon, size),
+                IconPixels(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)), size));
+    }
+  }
 }
 
 // ---- The window ----

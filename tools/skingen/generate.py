@@ -168,13 +168,16 @@ def icon(t, size, kind, pressed):
     return finish(img, size)
 
 
-def logo(size, accent, ring=(60, 70, 86)):
+def logo(size, accent, ring=(60, 70, 86), k=1):
+    """The program's logo: a sound wave through a ring; its strokes k times
+    their usual width."""
     big = ss(size)
     img = Image.new("RGBA", big, (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     w, h = big
-    d.ellipse([2 * SCALE, 2 * SCALE, w - 2 * SCALE, h - 2 * SCALE], fill=(22, 26, 33, 255), outline=ring + (255,),
-              width=2 * SCALE)
+    edge = 2 * SCALE * k
+    d.ellipse([edge, edge, w - edge, h - edge], fill=(22, 26, 33, 255), outline=ring + (255,),
+              width=max(1, round(2 * SCALE * k)))
     # a sound wave through the ring
     pts = []
     for i in range(101):
@@ -182,29 +185,42 @@ def logo(size, accent, ring=(60, 70, 86)):
         env = math.sin(math.pi * i / 100)
         y = h / 2 + math.sin(i / 100 * 4 * math.pi) * h * 0.22 * env
         pts.append((x, y))
-    d.line(pts, fill=accent + (255,), width=3 * SCALE, joint="curve")
+    d.line(pts, fill=accent + (255,), width=max(1, round(3 * SCALE * k)), joint="curve")
     return finish(img, size)
 
 
-def uninstall_logo(size, accent):
+def uninstall_logo(size, accent, k=1):
     """The program's logo with a red cross badge in its lower right corner:
     the uninstaller's icon and its shortcut."""
-    img = logo(size, accent)
+    img = logo(size, accent, k=k)
     big = ss(size)
     badge = Image.new("RGBA", big, (0, 0, 0, 0))
     d = ImageDraw.Draw(badge)
     w, h = big
     r = w * 0.22
-    cx, cy = w - r - SCALE, h - r - SCALE
-    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(206, 52, 52, 255), outline=(255, 255, 255, 255), width=SCALE)
+    cx, cy = w - r - SCALE * k, h - r - SCALE * k
+    d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=(206, 52, 52, 255), outline=(255, 255, 255, 255),
+              width=max(1, round(SCALE * k)))
     m = r * 0.45
-    d.line([(cx - m, cy - m), (cx + m, cy + m)], fill=(255, 255, 255, 255), width=2 * SCALE)
-    d.line([(cx + m, cy - m), (cx - m, cy + m)], fill=(255, 255, 255, 255), width=2 * SCALE)
+    d.line([(cx - m, cy - m), (cx + m, cy + m)], fill=(255, 255, 255, 255), width=max(1, round(2 * SCALE * k)))
+    d.line([(cx + m, cy - m), (cx - m, cy + m)], fill=(255, 255, 255, 255), width=max(1, round(2 * SCALE * k)))
     img.alpha_composite(finish(badge, size))
     return img
 
 
-ICON_SIZES = [(16, 16), (32, 32), (48, 48), (64, 64)]
+# The icon files' sizes: the small icons of the window and the tray at 100
+# to 150 % (16, 24), large icons and Explorer's views (32, 48, 64), and
+# Explorer's largest view (256). The sizes up to 64 are reductions of the
+# 64-pixel drawing; 256 is drawn at its size.
+ICON_SIZES = [16, 24, 32, 48, 64, 256]
+
+
+def save_icon(draw, path):
+    """An icon file of ICON_SIZES; draw(size, k) draws one image with its
+    strokes k times as wide."""
+    reference = draw((64, 64), 1)
+    images = [draw((256, 256), 4)] + [finish(reference, (n, n)) for n in ICON_SIZES if n < 64] + [reference]
+    images[0].save(path, sizes=[(n, n) for n in ICON_SIZES], append_images=images[1:])
 
 
 def led(t, size, on):
@@ -932,8 +948,8 @@ def main():
     for language in TEXTS:
         language_file(language)
     accent = THEMES["Graphite"]["accent"]
-    logo((64, 64), accent).save(os.path.join(DATA, "Aurivo.ico"), sizes=ICON_SIZES)
-    uninstall_logo((64, 64), accent).save(os.path.join(DATA, "Uninstall.ico"), sizes=ICON_SIZES)
+    save_icon(lambda size, k: logo(size, accent, k=k), os.path.join(DATA, "Aurivo.ico"))
+    save_icon(lambda size, k: uninstall_logo(size, accent, k=k), os.path.join(DATA, "Uninstall.ico"))
     return 0
 
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/win32/ProgramResources.h"
 #include "platform/win32/WideApi.h"
 
 namespace aurivo {
@@ -30,13 +31,23 @@ constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS
 constexpr DWORD kAboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kAboutExStyle = WS_EX_DLGMODALFRAME;
 
+// The program's icon at the size of a system metric pair; the system's
+// application icon for a module without one (the tests). Both are shared
+// icons, which the system owns and frees.
+HICON ClassIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+  HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(AURIVO_PROGRAM_ICON_ID), IMAGE_ICON,
+                           GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED);
+  return icon != nullptr ? static_cast<HICON>(icon) : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  windowClass.hIcon = ClassIcon(instance, SM_CXICON, SM_CYICON);
+  windowClass.hIconSm = ClassIcon(instance, SM_CXSMICON, SM_CYSMICON);
   windowClass.lpszClassName = name;
   // A second host in the same process finds the class registered already.
   RegisterClassExW(&windowClass);
