@@ -2,7 +2,8 @@
 ;
 ; Every name comes from the program configuration file through the header
 ; that installer-config.py writes (CONFIG, given on the command line with
-; OUTFILE): makensis -DCONFIG=installer-config.nsh -DOUTFILE=setup.exe Aurivo.nsi
+; OUTFILE), and the license page's text (LICENSE_TEXT):
+; makensis -DCONFIG=installer-config.nsh -DOUTFILE=setup.exe -DLICENSE_TEXT=License.txt Aurivo.nsi
 ;
 ; Switches of the installer: /S (silent), /D=FOLDER (install folder, last),
 ; /AUTOSTART=1 or /AUTOSTART=0 (start the program at sign-in, or not; without
@@ -21,6 +22,9 @@ SetCompressor /SOLID lzma
 !endif
 !ifndef OUTFILE
   !error "give -DCONFIG=<installer-config.nsh> -DOUTFILE=<setup.exe>"
+!endif
+!ifndef LICENSE_TEXT
+  !error "give -DLICENSE_TEXT=<License.txt>"
 !endif
 !include "${CONFIG}"
 
@@ -68,6 +72,11 @@ Var UserFolder
 !define MUI_UNICON "${DATA_DIR}/${UNINSTALL_ICON}"
 !define MUI_ABORTWARNING
 
+; Aurivo is free software: the page shows its license (GPL-3.0-or-later)
+; and the notice of what is compiled in; going on needs no acceptance.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "${APP_TITLE} is free software under the GNU General Public License, version 3 or later. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE_TEXT}"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom OptionsPage OptionsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
