@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -160,6 +159,13 @@ class QtPointerHook final : public QObject {
     // window's copy is the one the hook sees.
     if (!watched->isWindowType()) return false;
     const QEvent::Type type = event->type();
+    // The main window going off the screen (a window manager minimising
+    // it) is seen here too: a minimise that happened is never undone.
+    if (type == QEvent::Expose && watched == host_.main_->windowHandle() &&
+        !static_cast<QWindow*>(watched)->isExposed()) {
+      host_.offScreenSinceMinimise_ = true;
+      return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove) {
       return false;
@@ -614,6 +620,7 @@ void QtWindowHost::Minimize() {
     return;
   }
   minimised_ = true;
+  offScreenSinceMinimise_ = false;
   main_->showMinimized();
   minimiseCheck_->start();
 }
@@ -621,6 +628,9 @@ void QtWindowHost::Minimize() {
 void QtWindowHost::CheckMinimised() {
   // Restored, hidden or closed meanwhile: nothing to check.
   if (!minimised_ || quit_ || !main_->isVisible()) return;
+  // Off the screen at some moment since: minimised (perhaps restored by
+  // the user since, from the desktop's task bar).
+  if (offScreenSinceMinimise_) return;
   const QWindow* window = main_->windowHandle();
   if (window == nullptr || !window->isExposed()) return;
   HideAway();

@@ -201,8 +201,9 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool leftHeld_ = false;           // between a left press and its release, as the hook saw them
   std::optional<QPoint> moveGrip_;  // X11: the pointer's offset in the window while it moves
   std::unique_ptr<QTimer> minimiseCheck_;
-  bool hiddenNoticeGiven_ = false;    // the notification was delivered
-  bool hiddenNoticePending_ = false;  // ... or is on its way
+  bool offScreenSinceMinimise_ = false;  // X11: the window left the screen after Minimize
+  bool hiddenNoticeGiven_ = false;       // the notification was delivered
+  bool hiddenNoticePending_ = false;     // ... or is on its way
 
   std::u16string trayHint_;
   std::u16string title_;
