@@ -1,5 +1,7 @@
 #include "Autostart.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -21,6 +23,16 @@ std::string ExecQuoted(const std::string& path) {
   return quoted;
 }
 
+// A desktop entry's string value: a backslash is written doubled.
+std::string StringValue(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::filesystem::path AutostartFolder() {
@@ -33,21 +45,44 @@ std::filesystem::path AutostartFolder() {
   return {};
 }
 
-std::string AutostartEntry(const std::filesystem::path& executable) {
+std::string AutostartCommand(const std::filesystem::path& executable, const std::string& searchPath) {
+  constexpr char kName[] = "aurivo";
+  std::size_t start = 0;
+  while (start <= searchPath.size()) {
+    std::size_t end = searchPath.find(':', start);
+    if (end == std::string::npos) end = searchPath.size();
+    // An empty element is the current folder, which an entry run at
+    // sign-in does not share: only absolute folders count.
+    const std::string folder = searchPath.substr(start, end - start);
+    if (!folder.empty() && folder[0] == '/') {
+      const std::filesystem::path candidate = std::filesystem::path(folder) / kName;
+      std::error_code code;
+      if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate, code)) {
+        return std::filesystem::equivalent(candidate, executable, code) ? kName : executable.string();
+      }
+    }
+    start = end + 1;
+  }
+  return executable.string();
+}
+
+std::string AutostartEntry(const std::string& command) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Aurivo\n"
          "Comment=Starts the Aurivo audio panel in the tray\n"
          "Exec=" +
-         ExecQuoted(executable.string()) +
+         ExecQuoted(command) +
+         "\n"
+         "TryExec=" +
+         StringValue(command) +
          "\n"
          "Icon=io.aurivo.Aurivo\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool SetAutostart(const std::filesystem::path& folder, bool on, const std::filesystem::path& executable,
-                  std::string& error) {
+bool SetAutostart(const std::filesystem::path& folder, bool on, const std::string& command, std::string& error) {
   if (folder.empty()) {
     error = "neither XDG_CONFIG_HOME nor HOME names a folder";
     return false;
@@ -65,7 +100,7 @@ bool SetAutostart(const std::filesystem::path& folder, bool on, const std::files
     return false;
   }
   std::ofstream out(entry, std::ios::binary | std::ios::trunc);
-  out << AutostartEntry(executable);
+  out << AutostartEntry(command);
   out.close();
   if (!out) {
     error = "cannot write " + entry.string();

@@ -1,5 +1,7 @@
 // The Linux program: builds the platform services, the main window and its
-// Qt window host, and runs the event loop.
+// Qt window host, and runs the event loop. The command line
+// (CommandLine.h) is read first; bad usage ends with status 2 before a
+// display is looked for.
 //
 //   aurivo                       the Linux devices: the codec's hidraw node
 //                                and sound card through udev, the spatial
@@ -10,11 +12,12 @@
 //                                plugged in from the start
 //     --unplugged                  ... not plugged in
 //     --wire-log FILE              appends the codec's wire log to FILE
+//                                  (status 1 when it cannot be opened)
 //   aurivo --quit                closes the running copy the ordinary way;
 //                                exit status 0 when one was running, 1 when
 //                                none
 //   aurivo --autostart on|off    adds or removes the user's autostart entry
-//   aurivo --version             prints the version
+//   aurivo --version, --help     prints the version, the usage
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -26,17 +29,19 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Autostart.h"
+#include "CommandLine.h"
 #include "app/Program.h"
 #include "base/FilePath.h"
 #include "base/WideText.h"
@@ -62,41 +67,10 @@ namespace {
 
 using namespace aurivo;
 
-constexpr char kUsage[] =
-    "usage: aurivo [--simulate [--unplugged]] [--wire-log FILE]\n"
-    "       aurivo --quit\n"
-    "       aurivo --autostart on|off\n"
-    "       aurivo --version\n";
 // Where the udev rule lies when the package installed it.
 constexpr char kInstalledRules[] = "/usr/lib/udev/rules.d/70-aurivo.rules";
 // How long --quit waits for the running copy's shut-down.
 constexpr int kQuitWaitMs = 30000;
-
-struct Options {
-  bool simulate = false;
-  bool unplugged = false;
-  std::string wireLog;
-};
-
-// The run options; nothing when an argument is not one of them.
-std::optional<Options> ParseRunOptions(const QStringList& arguments) {
-  Options options;
-  const char* simulate = std::getenv("AURIVO_SIMULATE");
-  options.simulate = simulate != nullptr && std::string(simulate) == "1";
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == QLatin1String("--simulate")) {
-      options.simulate = true;
-    } else if (argument == QLatin1String("--unplugged")) {
-      options.unplugged = true;
-    } else if (argument == QLatin1String("--wire-log") && i + 1 < arguments.size()) {
-      options.wireLog = arguments[++i].toStdString();
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
-}
 
 std::filesystem::path ExecutablePath() {
   std::error_code code;
@@ -160,13 +134,11 @@ int QuitRunningCopy(int argc, char** argv) {
   return 1;
 }
 
-int Autostart(const std::string& choice) {
-  if (choice != "on" && choice != "off") {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+int Autostart(bool on) {
   std::string error;
-  if (!SetAutostart(AutostartFolder(), choice == "on", ExecutablePath(), error)) {
+  const char* searchPath = std::getenv("PATH");
+  const std::string command = AutostartCommand(ExecutablePath(), searchPath != nullptr ? searchPath : "");
+  if (!SetAutostart(AutostartFolder(), on, command, error)) {
     std::fprintf(stderr, "aurivo: %s\n", error.c_str());
     return 1;
   }
@@ -222,21 +194,16 @@ class TerminationSignals {
   int fd_ = -1;
 };
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, const RunOptions& options) {
   if (!HasDisplay()) {
     std::fputs("aurivo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
     return 1;
   }
   TerminationSignals termination;
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("aurivo"));
+  // The name the tray item shows as its title.
+  QApplication::setApplicationName(QStringLiteral("Aurivo"));
   QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
-  const std::optional<Options> parsed = ParseRunOptions(QApplication::arguments());
-  if (!parsed) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  const Options& options = *parsed;
 
   // Declared in the order they must outlive each other: the window host
   // first, the main window last.
@@ -246,7 +213,14 @@ int RunProgram(int argc, char** argv) {
   if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host);
   std::unique_ptr<sim::WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
+    errno = 0;
     wireLog = std::make_unique<sim::WireLogWriter>(simulation->devices.codec, options.wireLog);
+    if (!wireLog->opened()) {
+      const int error = errno;
+      std::fprintf(stderr, "aurivo: cannot open the wire log %s for writing%s%s\n", options.wireLog.c_str(),
+                   error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+      return 1;
+    }
   }
   std::unique_ptr<LinuxDevices> real;
   if (!simulation) {
@@ -332,20 +306,20 @@ int RunProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv, argv + argc);
-  if (arguments.size() >= 2) {
-    const std::string& command = arguments[1];
-    if (command == "--version" && arguments.size() == 2) {
-      std::printf("aurivo %s\n", AURIVO_VERSION);
-      return 0;
-    }
-    if (command == "--help" && arguments.size() == 2) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (command == "--quit" && arguments.size() == 2) return QuitRunningCopy(argc, argv);
-    if (command == "--autostart")
-      return arguments.size() == 3 ? Autostart(arguments[2]) : (std::fputs(kUsage, stderr), 2);
+  const char* simulate = std::getenv("AURIVO_SIMULATE");
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv, argv + argc),
+                                            simulate != nullptr && std::string(simulate) == "1");
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "aurivo: %s\n%s", line.error.c_str(), kUsage);
+    return 2;
   }
-  return RunProgram(argc, argv);
+  switch (line.command) {
+    case Command::kHelp: std::fputs(kUsage, stdout); return 0;
+    case Command::kVersion: std::printf("aurivo %s\n", AURIVO_VERSION); return 0;
+    case Command::kQuit: return QuitRunningCopy(argc, argv);
+    case Command::kAutostartOn: return Autostart(true);
+    case Command::kAutostartOff: return Autostart(false);
+    case Command::kRun: break;
+  }
+  return RunProgram(argc, argv, line.run);
 }

@@ -5,7 +5,9 @@
 //   Aurivo.exe --simulate        the simulated codec (also AURIVO_SIMULATE=1),
 //                                plugged in from the start
 //     --unplugged                  ... not plugged in
-//     --wire-log FILE              appends the codec's wire log to FILE
+//     --wire-log FILE              appends the codec's wire log to FILE (a
+//                                  message box and exit status 1 when it
+//                                  cannot be opened)
 #include "platform/win32/Win32WindowHost.h"
 
 #include <mmsystem.h>
@@ -109,6 +111,11 @@ int RunProgram(HINSTANCE instance) {
   std::unique_ptr<sim::WireLogWriter> wireLog;
   if (simulation && !options.wireLog.empty()) {
     wireLog = std::make_unique<sim::WireLogWriter>(simulation->codec, ToFsPath(options.wireLog));
+    if (!wireLog->opened()) {
+      const std::u16string text = u"The wire log " + options.wireLog + u" cannot be opened for writing.";
+      MessageBoxW(nullptr, win32::Wide(text), L"Aurivo", MB_OK | MB_ICONERROR);
+      return 1;
+    }
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());

@@ -7,7 +7,8 @@ the program when such a device is plugged in.
 
 DEVLIST_OUTPUT is what `aurivo-tool devlist AudioConfig.cfg` printed: one
 `entry "PATTERN"` line per accepted pattern. A pattern's "X" stands for any
-one character, "?" in a modalias glob.
+one character, "?" in a modalias glob; each device is listed once, so a
+pattern that another one covers is left out.
 """
 import re
 import sys
@@ -15,17 +16,29 @@ import sys
 ENTRY = re.compile(r'^entry "USB\\\\VID_([0-9A-FX]{4})&PID_([0-9A-FX]{4})', re.IGNORECASE)
 
 
+def covers(wide, narrow):
+    """Whether the glob wide matches every modalias narrow matches (both of
+    the same shape: "?" for one character, the same "d*" tail)."""
+    return len(wide) == len(narrow) and all(w == n or w == "?" for w, n in zip(wide, narrow))
+
+
 def modaliases(devlist_text):
-    seen = []
+    """One modalias glob per device: a pattern another one covers (a single
+    product within a family's) is left out, and so is a repeat."""
+    found = []
     for line in devlist_text.splitlines():
         match = ENTRY.match(line)
         if not match:
             continue
         vendor, product = (part.upper().replace("X", "?") for part in match.groups())
-        alias = "usb:v%sp%sd*" % (vendor, product)
-        if alias not in seen:
-            seen.append(alias)
-    return seen
+        found.append("usb:v%sp%sd*" % (vendor, product))
+    kept = []
+    for i, alias in enumerate(found):
+        wider = [other for j, other in enumerate(found)
+                 if other != alias and covers(other, alias)]
+        if not wider and alias not in kept:
+            kept.append(alias)
+    return kept
 
 
 def main(template, devlist, version, date, output):

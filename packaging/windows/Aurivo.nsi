@@ -2,7 +2,8 @@
 ;
 ; Every name comes from the program configuration file through the header
 ; that installer-config.py writes (CONFIG, given on the command line with
-; OUTFILE): makensis -DCONFIG=installer-config.nsh -DOUTFILE=setup.exe Aurivo.nsi
+; OUTFILE), the license page's text included:
+; makensis -DCONFIG=installer-config.nsh -DOUTFILE=setup.exe Aurivo.nsi
 ;
 ; Switches of the installer: /S (silent), /D=FOLDER (install folder, last),
 ; /AUTOSTART=1 or /AUTOSTART=0 (start the program at sign-in, or not; without

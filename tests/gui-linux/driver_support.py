@@ -6,6 +6,7 @@ checks that failed.
 
 Every wait polls a condition with a time limit.
 """
+import json
 import os
 import pathlib
 import shutil
@@ -186,6 +187,41 @@ def window_info(window):
     except (KeyError, ValueError):
         area = None
     return info.get("Map State", ""), area
+
+
+def wm_state(window):
+    """The window's WM_STATE as a window manager sets it: "Normal",
+    "Iconic", "Withdrawn", or "" when none is set."""
+    out = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "window state:" in line:
+            return line.split(":", 1)[1].strip()
+    return ""
+
+
+class NotificationServer:
+    """The stand-in org.freedesktop.Notifications (notification_server.py)
+    on the session bus, recording each notification in a file."""
+
+    def __init__(self, work):
+        self.log = pathlib.Path(work) / "notifications.log"
+        if self.log.exists():
+            self.log.unlink()
+        script = pathlib.Path(__file__).with_name("notification_server.py")
+        self.process = subprocess.Popen(["/usr/bin/python3", str(script), str(self.log)])
+
+    def ready(self):
+        out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                              "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"],
+                             capture_output=True, text=True).stdout
+        return "boolean true" in out
+
+    def received(self):
+        return [json.loads(line) for line in read_lines(self.log) if line.strip()]
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
 
 
 class Mouse:

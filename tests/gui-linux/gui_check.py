@@ -2,33 +2,47 @@
 """Drives the native Linux program from outside, as a user would.
 
     gui_check.py check AURIVO WORK
-        The Linux GUI smoke test: starts `AURIVO --simulate`, which starts
-        minimised (no tray host runs); a second copy must raise it and end
-        without touching the codec or the profile; then pages are switched,
-        the equaliser switched on, the 300 Hz knob dragged and Theater
-        picked with real X input (xdotool), each step checked against the
-        skin's pictures on screen and the codec's wire log; `AURIVO --quit`
-        closes it, and the wire log's shut-down and LastProfile.ini are
-        checked; then SIGTERM and SIGINT each end a fresh run the same
-        way. WORK keeps the run's files (wire.log, config/, home/).
+        The Linux GUI smoke test: first the command line (a bad option
+        named with status 2 before any display is looked for, --help and
+        -h, a wire log that cannot be opened, the autostart entry). Then
+        starts `AURIVO --simulate`, which starts minimised (no tray host
+        runs); a second copy must raise it and end without touching the
+        codec or the profile; then pages are switched, the equaliser
+        switched on, the 300 Hz knob dragged and Theater picked with real X
+        input (xdotool), each step checked against the skin's pictures on
+        screen and the codec's wire log; a click on the background moves
+        nothing and a drag moves the window only while the button is down;
+        the minimise and close buttons minimise it (openbox can), with no
+        notification; `AURIVO --quit` closes it, and the wire log's
+        shut-down, LastProfile.ini and the removed lock file are checked;
+        then SIGTERM and SIGINT each end a fresh run the same way. WORK
+        keeps the run's files (wire.log, config/, home/).
+    gui_check.py hide AURIVO WORK
+        On a desktop with no window manager (nothing can minimise) and a
+        stand-in notification server: the window is hidden at start, and
+        by the minimise and close buttons, with one notification for the
+        whole run saying that starting Aurivo again shows it; a second
+        copy shows it each time.
     gui_check.py screens AURIVO DIR
         For each shipped skin, one run of the program: a screenshot of the
         window per page saved as DIR/linux-<skin>-<page>.png; prints each
         file's path.
 
-Needs a display with a window manager (scripts/run-gui-check-linux starts
-Xvfb, a private session bus and openbox). Every wait polls a condition with
-a time limit. Exit status: 0 success, 1 a check failed, 2 bad usage.
+Needs a display (scripts/run-gui-check-linux starts Xvfb, a private session
+bus and openbox, or none for `hide`). Every wait polls a condition with a
+time limit. Exit status: 0 success, 1 a check failed, 2 bad usage.
 """
+import os
 import pathlib
 import shutil
 import signal
 import subprocess
 import sys
 
-from driver_support import (DEFAULT_SKIN, EXIT_TIMEOUT, STEP_TIMEOUT, Checks, Mouse, Session, all_match,
-                            button_shows, click_and_wait, find_block, fraction, ini_value, page_tabs, read_lines,
-                            rect_centre, wait_exit, wait_for)
+from driver_support import (BACKGROUND_PART, DEFAULT_SKIN, EXIT_TIMEOUT, STEP_TIMEOUT, Checks, Mouse,
+                            NotificationServer, Session, all_match, button_shows, click_and_wait, find_block,
+                            fraction, ini_value, page_tabs, read_lines, rect_centre, wait_exit, wait_for,
+                            window_info, wm_state, xdotool)
 
 
 def band_300_write(low, high):
@@ -46,23 +60,137 @@ SHUT_DOWN = [
     "d4 ed af 40", "hid out 00 00 00 00 00", "hid close", "hid close"]
 
 
+# How long a check that something does not happen watches for it.
+QUIET_TIME = 2.0
+NOTICE_SUMMARY = "Aurivo is still running"
+NOTICE_BODY = "Its window is hidden: start Aurivo again to show it."
+
+
+def run_options(checks, program, work):
+    """The command line: judged before anything runs."""
+    program = str(pathlib.Path(program).resolve())
+    work = pathlib.Path(work).resolve()
+    work.mkdir(parents=True, exist_ok=True)
+    headless = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+    def run(arguments, env=None):
+        return subprocess.run([program, *arguments], env=env if env is not None else headless, capture_output=True,
+                              text=True, stdin=subprocess.DEVNULL, timeout=EXIT_TIMEOUT)
+
+    for arguments, named in ((["--bogus"], "'--bogus'"), (["--simulate", "--wire-log"], "--wire-log"),
+                             (["--autostart", "maybe"], "--autostart")):
+        done = run(arguments)
+        checks.expect(done.returncode == 2 and named in done.stderr and "no display" not in done.stderr and
+                      not done.stdout, "aurivo %s without a display: exit 2 naming %s (was %d: %r)" %
+                      (" ".join(arguments), named, done.returncode, done.stderr))
+    for option in ("--help", "-h"):
+        done = run([option])
+        checks.expect(done.returncode == 0 and done.stdout.startswith("usage: aurivo") and "--wire-log FILE" in
+                      done.stdout and not done.stderr, "aurivo %s prints the usage on standard output, exit 0" % option)
+    # A wire log that cannot be opened: a folder's path (root may write
+    # into a read-only folder, but never open a folder as a file).
+    folder = work / "wire-log-folder"
+    folder.mkdir(exist_ok=True)
+    env = dict(os.environ, XDG_CONFIG_HOME=str(work / "options-config"), HOME=str(work / "options-home"),
+               XDG_RUNTIME_DIR=str(work / "options-run"))
+    (work / "options-run").mkdir(mode=0o700, exist_ok=True)
+    done = run(["--simulate", "--wire-log", str(folder)], env)
+    checks.expect(done.returncode == 1 and str(folder) in done.stderr,
+                  "a wire log that cannot be opened: named, exit 1 (was %d: %r)" % (done.returncode, done.stderr))
+    checks.expect(not (work / "options-config" / "Aurivo" / "Simulated" / "LastProfile.ini").exists(),
+                  "a wire log that cannot be opened: the program does not run")
+
+    # The autostart entry: the name on the PATH when that is this program
+    # (as the package installs it), else its own path; TryExec with it.
+    links = work / "bin"
+    links.mkdir(exist_ok=True)
+    link = links / "aurivo"
+    if link.is_symlink() or link.exists():
+        link.unlink()
+    link.symlink_to(program)
+    entry = work / "options-config" / "autostart" / "io.aurivo.Aurivo.desktop"
+    for path, command in ((str(links) + ":" + os.environ.get("PATH", ""), "aurivo"),
+                          ("/usr/bin:/bin", program)):
+        done = run(["--autostart", "on"], dict(headless, XDG_CONFIG_HOME=str(work / "options-config"), PATH=path))
+        lines = read_lines(entry)
+        checks.expect(done.returncode == 0 and "Exec=" + command in lines and "TryExec=" + command in lines,
+                      "autostart entry runs %s with TryExec (has %s)" % (command, lines))
+    done = run(["--autostart", "off"], dict(headless, XDG_CONFIG_HOME=str(work / "options-config")))
+    checks.expect(done.returncode == 0 and not entry.exists(), "aurivo --autostart off removes the entry")
+
+
 def run_check(program, work):
     checks = Checks()
+    run_options(checks, program, pathlib.Path(work) / "options")
     session = Session(program, work, DEFAULT_SKIN)
+    notifications = NotificationServer(work)
     try:
+        if not checks.expect(wait_for(notifications.ready, STEP_TIMEOUT), "the stand-in notification server runs"):
+            return 1
         if not session.start(checks, False):
             return 1
         checks.expect(not session.viewable(), "the window starts minimised (no tray host runs)")
         if not session.raise_with_second_copy(checks, True):
             return 1
-        run_session(checks, session)
+        run_session(checks, session, notifications)
     finally:
         session.end()
+        notifications.stop()
     run_termination(checks, Session(program, pathlib.Path(work) / "termination", DEFAULT_SKIN))
     return checks.finish("Linux GUI check")
 
 
-def run_session(checks, session):
+def window_place(session):
+    area = window_info(session.window)[1]
+    return area[:2] if area else None
+
+
+def check_move(checks, session):
+    """A click on the background moves nothing; a drag moves the window
+    while the button is down and not a pixel after it is released."""
+    left, top, right, bottom = BACKGROUND_PART
+    grip = ((left + right) // 2, (top + bottom) // 2)
+    start = window_place(session)
+    mouse = Mouse(session.area)
+    mouse.move(grip)
+    xdotool("click", 1)
+    xdotool("mousemove_relative", "--sync", 150, 90)
+    checks.expect(not wait_for(lambda: window_place(session) != start, QUIET_TIME),
+                  "a click on the background moves nothing (the window stays at %s, is at %s)" %
+                  (start, window_place(session)))
+
+    session.area = window_info(session.window)[1]
+    mouse = Mouse(session.area)
+    mouse.press(grip)
+    for step in range(1, 5):
+        mouse.move((grip[0] + 10 * step, grip[1] + 8 * step))
+    moved = (start[0] + 40, start[1] + 32)
+    checks.expect(wait_for(lambda: window_place(session) == moved, STEP_TIMEOUT),
+                  "the window follows a drag on its background to %s (is at %s)" % (moved, window_place(session)))
+    mouse.release((grip[0] + 40, grip[1] + 32))
+    xdotool("mousemove_relative", "--sync", -200, 120)
+    checks.expect(not wait_for(lambda: window_place(session) != moved, QUIET_TIME),
+                  "the window stays where the drag ended once the button is up (is at %s)" % (window_place(session),))
+    session.area = window_info(session.window)[1]
+
+
+def check_window_buttons(checks, session, notifications):
+    """Without a tray host, on a desktop that minimises (openbox): the
+    minimise and close buttons minimise the window, with no notification."""
+    for key in ("MinimizeImageUp", "CloseImageUp"):
+        place = session.skin.place("Main", key)
+        if not checks.expect(place is not None, "skin place of " + key):
+            continue
+        Mouse(session.area).click(place.centre())
+        checks.expect(wait_for(lambda: wm_state(session.window) == "Iconic", STEP_TIMEOUT),
+                      "%s: the window is minimised (WM_STATE %r)" % (key, wm_state(session.window)))
+        checks.expect(not wait_for(lambda: not session.viewable() and wm_state(session.window) != "Iconic"
+                                   or notifications.received(), QUIET_TIME),
+                      "%s: it stays minimised, not hidden, and nothing is notified" % key)
+        session.raise_with_second_copy(checks, False)
+
+
+def run_session(checks, session, notifications):
     skin = session.skin
     back_place = skin.place("Main", "MainFormImage")
     checks.expect(session.area[2:] == (back_place.width, back_place.height),
@@ -128,9 +256,14 @@ def run_session(checks, session):
     checks.expect(fraction(effect_page, picture, place.left, place.top) > 0.9, "Theater picture shown")
     checks.expect(session.background_shown(effect_page), "background picture intact on the Effect page")
 
+    check_move(checks, session)
+    check_window_buttons(checks, session, notifications)
+
     quit_code, code = session.quit()
     checks.expect(quit_code == 0, "aurivo --quit exit code 0 while a copy runs (was %d)" % quit_code)
     checks.expect(code == 0, "program ends within 20 s of --quit with exit code 0 (was %s)" % code)
+    locks = sorted(p.name for p in (session.work / "run").glob("*.lock"))
+    checks.expect(not locks, "no lock file left in $XDG_RUNTIME_DIR after the exit (found %s)" % locks)
     checks.expect(subprocess.run([session.program, "--quit"], env=session.environment(),
                                  stderr=subprocess.DEVNULL).returncode == 1,
                   "aurivo --quit exit code 1 when no copy runs")
@@ -177,6 +310,48 @@ def run_termination(checks, session):
             session.end()
 
 
+def run_hide(program, work):
+    """No window manager: nothing minimises. The window is hidden instead,
+    and one notification for the run says how to get it back."""
+    checks = Checks()
+    session = Session(program, work, DEFAULT_SKIN)
+    notifications = NotificationServer(work)
+    try:
+        if not checks.expect(wait_for(notifications.ready, STEP_TIMEOUT), "the stand-in notification server runs"):
+            return 1
+        if not session.start(checks, False):
+            return 1
+        checks.expect(wait_for(lambda: window_info(session.window)[0] == "IsUnMapped", STEP_TIMEOUT),
+                      "the window is hidden at start (nothing can minimise it)")
+        checks.expect(wait_for(lambda: len(notifications.received()) == 1, STEP_TIMEOUT),
+                      "a notification says how to show the hidden window")
+        received = notifications.received()
+        if received:
+            notice = received[0]
+            checks.expect((notice["app_name"], notice["summary"], notice["body"], notice["app_icon"]) ==
+                          ("Aurivo", NOTICE_SUMMARY, NOTICE_BODY, "io.aurivo.Aurivo"),
+                          "the notification's texts (are %r)" % notice)
+            checks.expect(notice["hints"].get("desktop-entry") == "io.aurivo.Aurivo",
+                          "the notification names the desktop entry")
+        if not session.raise_with_second_copy(checks, False):
+            return 1
+        for key in ("MinimizeImageUp", "CloseImageUp"):
+            place = session.skin.place("Main", key)
+            Mouse(session.area).click(place.centre())
+            checks.expect(wait_for(lambda: window_info(session.window)[0] == "IsUnMapped", STEP_TIMEOUT),
+                          "%s: the window is hidden" % key)
+            checks.expect(not wait_for(lambda: len(notifications.received()) > 1, QUIET_TIME),
+                          "%s: no second notification in the same run" % key)
+            if not session.raise_with_second_copy(checks, False):
+                return 1
+        quit_code, code = session.quit()
+        checks.expect(quit_code == 0 and code == 0, "the program ends with --quit")
+    finally:
+        session.end()
+        notifications.stop()
+    return checks.finish("Linux hide check")
+
+
 def run_screens(program, output):
     checks = Checks()
     output = pathlib.Path(output).resolve()
@@ -213,9 +388,11 @@ def run_screens(program, output):
 def main(arguments):
     if len(arguments) == 3 and arguments[0] == "check":
         return run_check(arguments[1], arguments[2])
+    if len(arguments) == 3 and arguments[0] == "hide":
+        return run_hide(arguments[1], arguments[2])
     if len(arguments) == 3 and arguments[0] == "screens":
         return run_screens(arguments[1], arguments[2])
-    print("usage: gui_check.py check AURIVO WORK | screens AURIVO DIR", file=sys.stderr)
+    print("usage: gui_check.py check AURIVO WORK | hide AURIVO WORK | screens AURIVO DIR", file=sys.stderr)
     return 2
 
 

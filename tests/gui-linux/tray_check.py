@@ -6,8 +6,9 @@
 On a desktop of its own (scripts/with-linux-desktop) with the stand-in
 StatusNotifierWatcher (tray_watcher.py) running: `AURIVO --simulate`
 registers its StatusNotifierItem and starts hidden in the tray; the item
-carries the tray hint and a menu (Language and Skin submenus with check
-marks, Close); Activate restores the window; the Skin menu's other skin
+carries the title "Aurivo", the tray hint and a menu (Language and Skin submenus with check
+marks, Close); Activate restores the window; the close button hides it in the tray and
+Activate shows it again; the Skin menu's other skin
 puts that skin on the window and moves the check mark; Close ends the
 program through its ordinary shut-down. Exit status 0 when every check
 passed.
@@ -18,8 +19,8 @@ import sys
 
 import dbus
 
-from driver_support import (EXIT_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, Checks, Session, Skin, all_match,
-                            ini_value, wait_exit, wait_for, window_info)
+from driver_support import (EXIT_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, Checks, Mouse, Session, Skin, all_match,
+                            ini_value, wait_exit, wait_for, window_info, wm_state)
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
@@ -88,6 +89,8 @@ def main(program, work):
         checks.expect(tooltip is not None and hint and str(tooltip[2]) == hint,
                       "the item's tooltip is the configured tray hint %r (is %r)" % (hint, tooltip and tooltip[2]))
         checks.expect(len(properties.get("IconPixmap", [])) > 0, "the item carries the tray icon's pictures")
+        checks.expect(str(properties.get("Title", "")) == "Aurivo",
+                      "the item's title is \"Aurivo\" (is %r)" % str(properties.get("Title", "")))
 
         menu = bus.get_object(item.bus_name, str(properties["Menu"]))
         layout = menu_layout(menu)
@@ -105,6 +108,18 @@ def main(program, work):
         session.area = window_info(session.window)[1]
         checks.expect(wait_for(lambda: session.background_shown(session.grab()), STEP_TIMEOUT),
                       "the restored window shows the Graphite background")
+
+        # The window's close button sends it to the tray: hidden (not
+        # minimised); Activate brings it back.
+        close_button = session.skin.place("Main", "CloseImageUp")
+        if checks.expect(close_button is not None, "skin place of the close button"):
+            Mouse(session.area).click(close_button.centre())
+            checks.expect(wait_for(lambda: window_info(session.window)[0] == "IsUnMapped" and
+                                   wm_state(session.window) != "Iconic", STEP_TIMEOUT),
+                          "the close button hides the window in the tray")
+            item.Activate(0, 0, dbus_interface=ITEM_INTERFACE)
+            checks.expect(wait_for(session.viewable, STEP_TIMEOUT), "Activate shows the window again")
+            session.area = window_info(session.window)[1]
 
         # The other skin from the menu: its background on the window, the
         # check mark moved.

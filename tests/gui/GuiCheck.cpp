@@ -473,6 +473,38 @@ void CheckChineseEqPage(Checks& checks, const std::wstring& exe, const std::wstr
   checks.Expect(code == 0, "the Chinese run ends with status 0 after the exit message");
 }
 
+// A wire log that cannot be opened (here a folder's path) is named in an
+// error box, and the program ends with exit status 1 once it is closed.
+void CheckUnwritableWireLog(Checks& checks, Session& session) {
+  const std::wstring folder = session.work() + L"wire-log-folder";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  AurivoProcess program;
+  const std::wstring appData = session.work() + L"unwritable-appdata";
+  CreateDirectoryW(appData.c_str(), nullptr);
+  if (!checks.Expect(program.Start(session.exe(), folder, appData, session.work() + L"user"),
+                     "program started with a folder as its wire log: " + program.error())) {
+    return;
+  }
+  HWND box = nullptr;
+  const bool shown = WaitFor(
+      [&] {
+        box = FindProcessWindow(program.pid(), L"#32770", nullptr, Visibility::kVisibleOnly);
+        return box != nullptr;
+      },
+      kStepTimeoutMs);
+  if (checks.Expect(shown, "an error box appears for the wire log that cannot be opened")) {
+    wchar_t text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    const std::wstring message = text;
+    checks.Expect(message.find(folder) != std::wstring::npos,
+                  "the error box names the wire log (says \"" + Utf8(message) + "\")");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  const DWORD code = program.WaitExit(kExitTimeoutMs);
+  if (code == STILL_ACTIVE) program.Kill();
+  checks.Expect(code == 1, "exit status 1 after the wire log's error box (was " + std::to_string(code) + ")");
+}
+
 int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   Checks checks;
   Session session(exe, work, kDefaultSkin);
@@ -653,6 +685,7 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
                 "LastProfile.ini: S1=0x400,0xC00,0x400,0x400,0x400,1 (is \"" + Utf8(s1) + "\")");
 
   CheckChineseEqPage(checks, exe, session.work());
+  CheckUnwritableWireLog(checks, session);
   return finish();
 }
 

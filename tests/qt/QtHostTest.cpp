@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +25,7 @@
 #include <vector>
 
 #include "Autostart.h"
+#include "CommandLine.h"
 #include "platform/qt/QtFormPainter.h"
 #include "platform/qt/QtInstance.h"
 #include "platform/qt/QtWindowHost.h"
@@ -117,6 +125,26 @@ TEST(QtFormPainter, Colours) {
   EXPECT_EQ(ToQColor(SystemColor(200)), QColor(0, 0, 0)) << "an unknown system colour";
 }
 
+// The Chinese language file names the Windows face "Microsoft YaHei";
+// with a Chinese face installed its captions are drawn with that face,
+// which has their characters, not with a Latin one and fallbacks.
+TEST(QtFontCache, TheChineseFaceMapsToAnInstalledChineseFace) {
+  QtWindowHost host;  // installs the substitutes
+  const QStringList chinese = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                               QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
+  const QStringList families = QFontDatabase::families();
+  ASSERT_TRUE(std::any_of(chinese.begin(), chinese.end(), [&](const QString& f) { return families.contains(f); }))
+      << "no Chinese face installed (scripts/ensure-packages installs fonts-wqy-microhei)";
+  QtFontCache fonts;
+  const QFont font = fonts.Get({u"Microsoft YaHei", -12, false, kDefaultCharset, 0});
+  const QString face = QFontInfo(font).family();
+  EXPECT_TRUE(chinese.contains(face)) << face.toStdString();
+  const QRawFont raw = QRawFont::fromFont(font);
+  for (const char32_t c : std::u32string_view(U"均衡器音效麦克风虚拟设备已连接未保存载入关于")) {
+    EXPECT_TRUE(raw.supportsCharacter(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+  }
+}
+
 TEST(QtFileDialogFilter, PairsBecomeQtFilters) {
   const struct {
     std::u16string_view windows;
@@ -146,32 +174,128 @@ TEST(InstanceLock, OneHolderAtATime) {
     EXPECT_FALSE(second.Take(path));
   }
   EXPECT_FALSE(InstanceLock::HeldElsewhere(path)) << "released with its holder";
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the lock file is removed with its holder";
+  {
+    InstanceLock again;
+    EXPECT_TRUE(again.Take(path)) << "a later copy takes a new lock file";
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
   std::filesystem::remove_all(folder);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 TEST(Autostart, WritesAndRemovesTheEntry) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("aurivo-autostart-" + std::to_string(::getpid())) / "autostart";
+  const std::filesystem::path entry = folder / "io.aurivo.Aurivo.desktop";
   std::string error;
-  ASSERT_TRUE(SetAutostart(folder, true, "/opt/my apps/aurivo", error)) << error;
-  std::ifstream in(folder / "io.aurivo.Aurivo.desktop", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(),
+  ASSERT_TRUE(SetAutostart(folder, true, "aurivo", error)) << error;
+  EXPECT_EQ(FileText(entry),
             "[Desktop Entry]\nType=Application\nName=Aurivo\nComment=Starts the Aurivo audio panel in the tray\n"
-            "Exec=\"/opt/my apps/aurivo\"\nIcon=io.aurivo.Aurivo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
-  EXPECT_TRUE(SetAutostart(folder, false, "/usr/lib/aurivo/aurivo", error));
-  EXPECT_FALSE(std::filesystem::exists(folder / "io.aurivo.Aurivo.desktop"));
-  EXPECT_TRUE(SetAutostart(folder, false, "/usr/lib/aurivo/aurivo", error)) << "removing no entry succeeds";
-  EXPECT_FALSE(SetAutostart({}, true, "/usr/lib/aurivo/aurivo", error));
+            "Exec=aurivo\nTryExec=aurivo\nIcon=io.aurivo.Aurivo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+  ASSERT_TRUE(SetAutostart(folder, true, "/opt/my apps\\x/aurivo", error)) << error;
+  EXPECT_EQ(FileText(entry),
+            "[Desktop Entry]\nType=Application\nName=Aurivo\nComment=Starts the Aurivo audio panel in the tray\n"
+            "Exec=\"/opt/my apps\\\\x/aurivo\"\nTryExec=/opt/my apps\\\\x/aurivo\nIcon=io.aurivo.Aurivo\n"
+            "Terminal=false\nX-GNOME-Autostart-enabled=true\n");
+  EXPECT_TRUE(SetAutostart(folder, false, "aurivo", error));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_TRUE(SetAutostart(folder, false, "aurivo", error)) << "removing no entry succeeds";
+  EXPECT_FALSE(SetAutostart({}, true, "aurivo", error));
   std::filesystem::remove_all(folder.parent_path());
+}
+
+// The entry names the program by "aurivo" only when that name on PATH is
+// the program itself (the package's /usr/bin/aurivo links to it).
+TEST(Autostart, CommandIsTheNameOnThePathOnlyForThisProgram) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("aurivo-command-" + std::to_string(::getpid()));
+  fs::create_directories(root / "lib");
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "other");
+  const fs::path program = root / "lib" / "aurivo";
+  std::ofstream(program) << "#!/bin/sh\n";
+  std::ofstream(root / "other" / "aurivo") << "#!/bin/sh\n";
+  for (const fs::path& file : {program, root / "other" / "aurivo"}) {
+    fs::permissions(file, fs::perms::owner_all);
+  }
+  fs::create_symlink("../lib/aurivo", root / "bin" / "aurivo");
+  const std::string bin = (root / "bin").string();
+  const std::string other = (root / "other").string();
+  const struct {
+    std::string searchPath;
+    std::string command;
+  } cases[] = {
+      {"/nonexistent:" + bin, "aurivo"},     {bin + ":" + other, "aurivo"},
+      {other + ":" + bin, program.string()}, {"", program.string()},
+      {"/nonexistent", program.string()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AutostartCommand(program, c.searchPath), c.command) << c.searchPath;
+  fs::remove_all(root);
+}
+
+// Every line is judged before anything runs: a bad one names what is
+// wrong (the program then ends with status 2).
+TEST(CommandLine, CommandsOptionsAndBadUsage) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool simulateByEnvironment;
+    Command command;
+    RunOptions run;
+    const char* error;
+  } cases[] = {
+      {{}, false, Command::kRun, {}, ""},
+      {{"--simulate", "--unplugged", "--wire-log", "w.log"}, false, Command::kRun, {true, true, "w.log"}, ""},
+      {{"--wire-log", "w.log"}, true, Command::kRun, {true, false, "w.log"}, ""},
+      {{"--help"}, false, Command::kHelp, {}, ""},
+      {{"--simulate", "-h"}, false, Command::kHelp, {}, ""},
+      {{"--bogus", "--help"}, false, Command::kHelp, {}, ""},
+      {{"--version"}, false, Command::kVersion, {}, ""},
+      {{"--quit"}, false, Command::kQuit, {}, ""},
+      {{"--autostart", "on"}, false, Command::kAutostartOn, {}, ""},
+      {{"--autostart", "off"}, false, Command::kAutostartOff, {}, ""},
+      {{"--bogus"}, false, Command::kRun, {}, "unknown option '--bogus'"},
+      {{"--simulate", "-x"}, false, Command::kRun, {}, "unknown option '-x'"},
+      {{"stray"}, false, Command::kRun, {}, "unexpected argument 'stray'"},
+      {{"--simulate", "--wire-log"}, false, Command::kRun, {}, "--wire-log needs a file name"},
+      {{"--simulate", "--wire-log", ""}, false, Command::kRun, {}, "--wire-log needs a file name"},
+      {{"--wire-log", "w.log"}, false, Command::kRun, {}, "--unplugged and --wire-log work only with --simulate"},
+      {{"--unplugged"}, false, Command::kRun, {}, "--unplugged and --wire-log work only with --simulate"},
+      {{"--version", "--simulate"}, false, Command::kRun, {}, "--version takes no other argument"},
+      {{"--simulate", "--quit"}, false, Command::kRun, {}, "--quit takes no other argument"},
+      {{"--autostart"}, false, Command::kRun, {}, "--autostart takes one argument, on or off"},
+      {{"--autostart", "yes"}, false, Command::kRun, {}, "--autostart takes one argument, on or off"},
+      {{"--autostart", "on", "off"}, false, Command::kRun, {}, "--autostart takes one argument, on or off"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"aurivo"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = ParseCommandLine(arguments, c.simulateByEnvironment);
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    EXPECT_EQ(line.error, c.error) << shown;
+    if (line.error.empty()) {
+      EXPECT_EQ(line.command, c.command) << shown;
+      EXPECT_EQ(line.run, c.run) << shown;
+    }
+  }
 }
 
 // Records the events a host reports, one line each.
 class RecordingEvents final : public WindowEvents {
  public:
   Form& form() override { return form_; }
-  void MouseDown(Control*, MouseButton) override { log.push_back("down"); }
+  void MouseDown(Control*, MouseButton) override {
+    log.push_back("down");
+    if (onMouseDown) onMouseDown();
+  }
   void MouseUp(Control*, MouseButton) override { log.push_back("up"); }
   void HandleAppMessage(PointerMessage) override { log.push_back("hook"); }
   void LanguageMenuClick(int index) override { log.push_back("language " + std::to_string(index)); }
@@ -184,6 +308,7 @@ class RecordingEvents final : public WindowEvents {
   void OnWaveData(std::uintptr_t token) override { log.push_back("wave " + std::to_string(token)); }
 
   std::vector<std::string> log;
+  std::function<void()> onMouseDown;
 
  private:
   void Add(const char* what, const DeviceNotice& notice) {
@@ -246,6 +371,50 @@ TEST(QtWindowHost, WindowServices) {
   EXPECT_EQ(host.SetApplicationIcon(u"/nonexistent/Aurivo.ico"), 1u);
   const std::filesystem::path png = std::filesystem::path(AURIVO_DATA_DIR) / "Skins" / "Graphite" / "back.png";
   EXPECT_EQ(host.SetTrayIcon(png.u16string()), 1u) << "a PNG is not an icon file";
+}
+
+// Sends the main window a mouse event at a screen point, as the system
+// delivers it.
+void SendMouse(QtWindowHost& host, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QWindow* window = host.mainWidget()->windowHandle();
+  QMouseEvent event(type, QPointF(global - host.mainWidget()->pos()), QPointF(global), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &event);
+}
+
+// A press on the background moves the window (the main window asks for
+// the move in its press handler); the move follows the pointer only while
+// the left button stays down: after the release, after a click with no
+// time between press and release, and after a move that comes without the
+// button, the window stays where it is.
+TEST(QtWindowHost, TheWindowMovesOnlyWhileTheButtonIsDown) {
+  QtWindowHost host;
+  RecordingEvents events;
+  events.onMouseDown = [&] { host.StartWindowMove(); };
+  host.Attach(&events);
+  QWidget& widget = *host.mainWidget();
+  widget.move(100, 100);
+  widget.show();
+  const QPoint start = widget.pos();
+
+  SendMouse(host, QEvent::MouseButtonPress, start + QPoint(50, 20), Qt::LeftButton, Qt::LeftButton);
+  SendMouse(host, QEvent::MouseMove, start + QPoint(70, 50), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(widget.pos(), start + QPoint(20, 30)) << "follows the pointer while the button is down";
+  SendMouse(host, QEvent::MouseButtonRelease, start + QPoint(70, 50), Qt::LeftButton, Qt::NoButton);
+  SendMouse(host, QEvent::MouseMove, start + QPoint(200, 200), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(widget.pos(), start + QPoint(20, 30)) << "stays after the release";
+
+  const QPoint moved = widget.pos();
+  SendMouse(host, QEvent::MouseButtonPress, moved + QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+  SendMouse(host, QEvent::MouseButtonRelease, moved + QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+  SendMouse(host, QEvent::MouseMove, moved + QPoint(300, 5), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(widget.pos(), moved) << "a click with no time between press and release moves nothing";
+
+  SendMouse(host, QEvent::MouseButtonPress, moved + QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+  SendMouse(host, QEvent::MouseMove, moved + QPoint(40, 10), Qt::NoButton, Qt::NoButton);
+  SendMouse(host, QEvent::MouseMove, moved + QPoint(80, 10), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(widget.pos(), moved) << "a move without the button ends the move (its release went elsewhere)";
+  EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "down"), 3);
+  host.Attach(nullptr);
 }
 
 // The 20 ms timer runs only while the main window has armed it and the

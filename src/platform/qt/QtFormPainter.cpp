@@ -56,6 +56,14 @@ std::u16string FromQString(const QString& text) {
 
 // ---- Fonts ----
 
+void InstallFontSubstitutes() {
+  // Simplified Chinese faces first: the Chinese language file is written
+  // in simplified characters.
+  QFont::insertSubstitutions(QStringLiteral("Microsoft YaHei"),
+                             {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                              QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")});
+}
+
 QFont QtFontCache::Get(const FontSpec& wanted) {
   for (const Entry& entry : entries_) {
     if (entry.key.name == wanted.name && entry.key.height == wanted.height && entry.key.bold == wanted.bold &&

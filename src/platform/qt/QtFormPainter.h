@@ -32,6 +32,13 @@ QColor ToQColor(Color color);
 QString ToQString(std::u16string_view text);
 std::u16string FromQString(const QString& text);
 
+// Maps the Windows faces that language files name to faces Linux desktops
+// install, for the whole application: "Microsoft YaHei" (Chinese) to Noto
+// Sans CJK, Source Han Sans, WenQuanYi Micro Hei or Droid Sans Fallback,
+// whichever is there. Without it fontconfig answers with a Latin face and
+// the captions' measures come from it.
+void InstallFontSubstitutes();
+
 // The Qt fonts of the model's fonts, made once each and kept; drawing and
 // measuring take their fonts from the same cache. A negative height is the
 // characters' height without internal leading, as Windows takes it (Qt's

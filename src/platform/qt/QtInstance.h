@@ -26,7 +26,8 @@ std::string RuntimeFolder();
 // other than letters, digits, "-", "_" and "." written as "_".
 std::string InstanceLockPath(const std::u16string& name);
 
-// An exclusive lock on a file, held while the object lives.
+// An exclusive lock on a file, held while the object lives; the file is
+// removed when the holder lets it go, so nothing is left behind at exit.
 class InstanceLock {
  public:
   InstanceLock() = default;
@@ -35,7 +36,9 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // Takes the lock on path (creating the file); false when another
-  // process holds it or the file cannot be made.
+  // process holds it or the file cannot be made. A file its holder
+  // removed while this one waited for it is not taken: the lock is taken
+  // on the file that is at path.
   bool Take(const std::string& path);
   bool held() const { return fd_ >= 0; }
 
@@ -44,6 +47,7 @@ class InstanceLock {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 // The object the first copy registers on the session bus.

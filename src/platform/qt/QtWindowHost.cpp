@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -31,7 +33,9 @@ namespace aurivo {
 namespace {
 
 constexpr char kMainCaption[] = "AurivoApp";
-// How long the first show waits for the window to be on the screen.
+// How long a window manager is given to take a minimised window off the
+// screen before the window is hidden instead.
+constexpr int kMinimiseCheckMs = 1000;
 
 bool IsWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
@@ -155,6 +159,13 @@ class QtPointerHook final : public QObject {
     // window's copy is the one the hook sees.
     if (!watched->isWindowType()) return false;
     const QEvent::Type type = event->type();
+    // The main window going off the screen (a window manager minimising
+    // it) is seen here too: a minimise that happened is never undone.
+    if (type == QEvent::Expose && watched == host_.main_->windowHandle() &&
+        !static_cast<QWindow*>(watched)->isExposed()) {
+      host_.offScreenSinceMinimise_ = true;
+      return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove) {
       return false;
@@ -163,6 +174,7 @@ class QtPointerHook final : public QObject {
     const QPoint global = mouse->globalPosition().toPoint();
     const ScreenPoint point{global.x(), global.y()};
     if (type == QEvent::MouseMove) {
+      host_.FollowPointer(point, (mouse->buttons() & Qt::LeftButton) != 0);
       host_.OnPointer(PointerMessage::kMove, point);
     } else if (mouse->button() == Qt::LeftButton) {
       host_.OnPointer(type == QEvent::MouseButtonRelease ? PointerMessage::kLeftRelease : PointerMessage::kLeftPress,
@@ -187,6 +199,7 @@ QtWindowHost::QtWindowHost()
       trayMenu_(std::make_unique<QMenu>()) {
   // A tray program: hiding the window must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallFontSubstitutes();
   translucent_ = IsWayland();
   if (translucent_) main_->setAttribute(Qt::WA_TranslucentBackground);
   main_->setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
@@ -194,6 +207,10 @@ QtWindowHost::QtWindowHost()
   timer_->setInterval(kTimerIntervalMs);
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, main_.get(), [this] { OnTimer(); });
+  minimiseCheck_ = std::make_unique<QTimer>();
+  minimiseCheck_->setSingleShot(true);
+  minimiseCheck_->setInterval(kMinimiseCheckMs);
+  QObject::connect(minimiseCheck_.get(), &QTimer::timeout, main_.get(), [this] { CheckMinimised(); });
   RebuildTrayMenu();
 }
 
@@ -278,6 +295,11 @@ void QtWindowHost::OnMouse(bool press, MouseButton button, int x, int y) {
 void QtWindowHost::OnPointer(PointerMessage message, ScreenPoint global) {
   pointer_ = global;
   havePointer_ = true;
+  if (message == PointerMessage::kLeftPress) leftHeld_ = true;
+  if (message == PointerMessage::kLeftRelease) {
+    leftHeld_ = false;
+    moveGrip_.reset();
+  }
   if (events_ == nullptr) return;
   events_->HandleAppMessage(message);
   RefreshIfChanged();
@@ -360,12 +382,6 @@ void QtWindowHost::ShowPendingWindow() {
 void QtWindowHost::RestoreWindow() {
   if (suppressed_ || quit_) return;
   showPending_ = false;
-  if (translucent_ && minimised_) {
-    // A Wayland client cannot take its window out of the minimised state
-    // (the compositor keeps it, and need not say so): the window is put on
-    // the screen anew.
-    main_->hide();
-  }
   minimised_ = false;
   main_->showNormal();
   main_->raise();
@@ -586,6 +602,7 @@ void QtWindowHost::HideToTray() {
   // A window the loop has not shown yet goes straight to the tray, or,
   // without one, is mapped minimised.
   showPending_ = false;
+  moveGrip_.reset();
   if (trayAvailable()) {
     main_->hide();
   } else {
@@ -594,12 +611,79 @@ void QtWindowHost::HideToTray() {
 }
 
 void QtWindowHost::Minimize() {
+  moveGrip_.reset();
+  showPending_ = false;
+  // A Wayland compositor need not minimise, and never says whether it
+  // did: the window goes away for sure.
+  if (IsWayland()) {
+    HideAway();
+    return;
+  }
   minimised_ = true;
+  offScreenSinceMinimise_ = false;
   main_->showMinimized();
+  minimiseCheck_->start();
+}
+
+void QtWindowHost::CheckMinimised() {
+  // Restored, hidden or closed meanwhile: nothing to check.
+  if (!minimised_ || quit_ || !main_->isVisible()) return;
+  // Off the screen at some moment since: minimised (perhaps restored by
+  // the user since, from the desktop's task bar).
+  if (offScreenSinceMinimise_) return;
+  const QWindow* window = main_->windowHandle();
+  if (window == nullptr || !window->isExposed()) return;
+  HideAway();
+}
+
+void QtWindowHost::HideAway() {
+  minimised_ = false;
+  main_->hide();
+  if (!trayAvailable()) NotifyHidden();
+}
+
+void QtWindowHost::NotifyHidden() {
+  if (hiddenNoticeGiven_ || hiddenNoticePending_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  const QString name = title_.empty() ? QStringLiteral("Aurivo") : ToQString(title_);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  QVariantMap hints;
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("io.aurivo.Aurivo"));
+  call << name << 0u << QStringLiteral("io.aurivo.Aurivo") << (name + QStringLiteral(" is still running"))
+       << (QStringLiteral("Its window is hidden: start ") + name + QStringLiteral(" again to show it."))
+       << QStringList() << hints << -1;
+  // Said once per run: a call that fails (no notification server) lets the
+  // next hiding try again.
+  hiddenNoticePending_ = true;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), main_.get());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, main_.get(), [this](QDBusPendingCallWatcher* done) {
+    hiddenNoticePending_ = false;
+    hiddenNoticeGiven_ = !done->isError();
+    done->deleteLater();
+  });
 }
 
 void QtWindowHost::StartWindowMove() {
-  if (QWindow* window = main_->windowHandle()) window->startSystemMove();
+  if (IsWayland()) {
+    if (QWindow* window = main_->windowHandle()) window->startSystemMove();
+    return;
+  }
+  // Only for the press that is still held.
+  if (!leftHeld_ || !havePointer_) return;
+  moveGrip_ = QPoint(pointer_.x, pointer_.y) - main_->pos();
+}
+
+void QtWindowHost::FollowPointer(ScreenPoint global, bool leftDown) {
+  if (!moveGrip_) return;
+  // A move without the button (its release went elsewhere) ends the move.
+  if (!leftDown) {
+    moveGrip_.reset();
+    return;
+  }
+  main_->move(QPoint(global.x, global.y) - *moveGrip_);
 }
 
 void QtWindowHost::CloseWindow() {

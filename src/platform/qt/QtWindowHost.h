@@ -13,8 +13,19 @@
 //
 // Where no tray host runs (plain GNOME), the window never hides itself
 // into a tray nobody can see: it is minimised instead, and starting the
-// program again raises it.
+// program again raises it. Where the desktop cannot minimise either (a
+// tiling compositor, X without a window manager; on Wayland a program
+// cannot tell, so always there), the window is hidden and a desktop
+// notification says, once per run, that starting Aurivo again shows it.
+//
+// Moving the window by its background ends with the left button: on X11
+// the window follows the pointer itself while the button is down (a move
+// handed to the window manager can start after a quick click's release
+// and then follow a pointer with no button held); on Wayland the
+// compositor moves it for the press that is still held.
 #pragma once
+
+#include <QPoint>
 
 #include <cstdint>
 #include <memory>
@@ -156,6 +167,14 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   void RebuildTrayMenu();
   void EnsureTrayIcon();
   void ApplyShape();
+  // The window moved with the pointer while the left button is down.
+  void FollowPointer(ScreenPoint global, bool leftDown);
+  // After a minimise: a window still on the screen was not minimised.
+  void CheckMinimised();
+  // The window off the screen without minimising: into the tray, or
+  // hidden with the notice that starting Aurivo again shows it.
+  void HideAway();
+  void NotifyHidden();
 
   WindowEvents* events_ = nullptr;
   std::unique_ptr<QtMainWidget> main_;
@@ -170,7 +189,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool quit_ = false;
   bool suppressed_ = false;
   bool aboutOpen_ = false;
-  bool minimised_ = false;    // by Minimize, until the next restore
+  bool minimised_ = false;    // X11: by Minimize, until the next restore or hiding
   bool showPending_ = false;  // ShowMainWindow ran, the loop has not shown it yet
   bool raisePending_ = false;
   std::optional<std::uint64_t> paintedCount_;  // the form change count last painted
@@ -178,7 +197,13 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool timerArmed_ = false;
   QDialog* aboutDialog_ = nullptr;  // while the About window is open
   bool havePointer_ = false;
-  ScreenPoint pointer_;  // of the pointer message being handled
+  ScreenPoint pointer_;             // of the pointer message being handled
+  bool leftHeld_ = false;           // between a left press and its release, as the hook saw them
+  std::optional<QPoint> moveGrip_;  // X11: the pointer's offset in the window while it moves
+  std::unique_ptr<QTimer> minimiseCheck_;
+  bool offScreenSinceMinimise_ = false;  // X11: the window left the screen after Minimize
+  bool hiddenNoticeGiven_ = false;       // the notification was delivered
+  bool hiddenNoticePending_ = false;     // ... or is on its way
 
   std::u16string trayHint_;
   std::u16string title_;

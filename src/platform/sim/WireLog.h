@@ -15,19 +15,23 @@
 namespace aurivo::sim {
 
 // Appends the codec's new wire-log lines to a file kept open for the
-// program's life (opened at the first line, flushed after every batch).
+// program's life (opened at once, so a file that cannot be written is
+// known before the program starts; flushed after every batch).
 class WireLogWriter {
  public:
-  WireLogWriter(const sim::SimCodec& codec, std::filesystem::path path) : codec_(codec), path_(std::move(path)) {}
+  WireLogWriter(const sim::SimCodec& codec, const std::filesystem::path& path)
+      : codec_(codec), out_(path, std::ios::binary | std::ios::app) {}
   ~WireLogWriter() { Flush(); }
   WireLogWriter(const WireLogWriter&) = delete;
   WireLogWriter& operator=(const WireLogWriter&) = delete;
+
+  // Whether the file could be opened for appending.
+  bool opened() const { return out_.is_open(); }
 
   void Flush() {
     const std::vector<std::string>& log = codec_.wireLog();
     if (log.size() < written_) written_ = 0;  // the log was cleared
     if (log.size() == written_) return;
-    if (!out_.is_open()) out_.open(path_, std::ios::binary | std::ios::app);
     if (!out_) return;
     for (; written_ < log.size(); ++written_) out_ << log[written_] << '\n';
     out_.flush();
@@ -35,7 +39,6 @@ class WireLogWriter {
 
  private:
   const sim::SimCodec& codec_;
-  std::filesystem::path path_;
   std::size_t written_ = 0;
   std::ofstream out_;
 };
