@@ -249,6 +249,13 @@ LRESULT Win32WindowHost::OnAboutMessage(HWND window, UINT message, WPARAM wParam
     case WM_PRINTCLIENT: PaintTo(window, reinterpret_cast<HDC>(wParam), aboutForm_); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: aboutOpen_ = false; return 0;
+    // Escape closes it as it closes a dialog box.
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        aboutOpen_ = false;
+        return 0;
+      }
+      break;
     default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -713,7 +720,7 @@ void Win32WindowHost::ShowAboutWindow(const Form& about) {
     return;
   }
   // Modal: the main window takes no input until the About window closes
-  // with its frame's close button.
+  // with its frame's close button or Escape.
   about_ = window.get();
   aboutOpen_ = true;
   EnableWindow(main_.get(), FALSE);
