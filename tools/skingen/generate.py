@@ -750,8 +750,10 @@ def caption_places():
         p["LabelMenu%d" % i] = (x, y + 6, 64, 16)
     p["LabelPageEQ"] = (404, 416)
     p["LabelPage3D"] = (404, 416)
-    p["LabelActive"] = (604, 65, 96, 14)
-    p["LabelUnactive"] = (604, 65, 96, 14)
+    # Captions on buttons and plates are 16 pixels high: a line of the
+    # Chinese font is 15.
+    p["LabelActive"] = (604, 65, 96, 16)
+    p["LabelUnactive"] = (604, 65, 96, 16)
     p["LabelSync"] = (400, 453, 78, 14)
     p["LabelSetting"] = (560, 451, 160, 16)
     p["LabelSX"] = (722, 451, 48, 16)
@@ -774,7 +776,7 @@ def caption_places():
     p["Label3DConnection"] = (537 + PARK, 162, 87, 16)
     for k, b in zip(("LabelEffectNothing", "LabelEffectTheater", "LabelEffectBathroom", "LabelEffectLivingroom",
                      "LabelEffectStoneGallery"), EFFECTS):
-        p[k] = (b[0], b[1] + 6, b[2], 14)
+        p[k] = (b[0], b[1] + 6, b[2], 16)
     for k, b in zip(("LabelMicBoost", "LabelMicMute"), MIC_BUTTONS):
         p[k] = (b[0], b[1] + 5, b[2], 16)
     p["LabelMicGain"] = (638, 154, 102, 16)
