@@ -7,7 +7,8 @@
         without touching the codec or the profile; then pages are switched,
         the equaliser switched on, the 300 Hz knob dragged and Theater
         picked with real X input (xdotool), each step checked against the
-        skin's pictures on screen and the codec's wire log; `AURIVO --quit`
+        skin's pictures on screen and the codec's wire log; the About
+        window opened with its button and closed with Escape; `AURIVO --quit`
         closes it, and the wire log's shut-down and LastProfile.ini are
         checked; then SIGTERM and SIGINT each end a fresh run the same
         way. WORK keeps the run's files (wire.log, config/, home/).
@@ -28,7 +29,7 @@ import sys
 
 from driver_support import (DEFAULT_SKIN, EXIT_TIMEOUT, STEP_TIMEOUT, Checks, Mouse, Session, all_match,
                             button_shows, click_and_wait, find_block, fraction, ini_value, page_tabs, read_lines,
-                            rect_centre, wait_exit, wait_for)
+                            rect_centre, wait_exit, wait_for, window_info, xdotool)
 
 
 def band_300_write(low, high):
@@ -128,6 +129,8 @@ def run_session(checks, session):
     checks.expect(fraction(effect_page, picture, place.left, place.top) > 0.9, "Theater picture shown")
     checks.expect(session.background_shown(effect_page), "background picture intact on the Effect page")
 
+    check_about(checks, session)
+
     quit_code, code = session.quit()
     checks.expect(quit_code == 0, "aurivo --quit exit code 0 while a copy runs (was %d)" % quit_code)
     checks.expect(code == 0, "program ends within 20 s of --quit with exit code 0 (was %s)" % code)
@@ -155,6 +158,32 @@ def run_session(checks, session):
     s1 = ini_value(profile, "EQ", "S1")
     checks.expect(s1 == "0x400,0xC00,0x400,0x400,0x400,1",
                   "LastProfile.ini: S1=0x400,0xC00,0x400,0x400,0x400,1 (is %r)" % s1)
+
+
+def active_window():
+    """The active window's id and title ("" for none)."""
+    window = xdotool("getactivewindow")
+    if len(window) != 1:
+        return "", ""
+    name = subprocess.run(["xdotool", "getwindowname", window[0]], capture_output=True, text=True).stdout
+    return window[0], name.strip()
+
+
+def check_about(checks, session):
+    """The About button opens the About window with the keyboard on it;
+    Escape, typed on the keyboard, closes it."""
+    place, _ = session.skin.placed("Main", "Menu3ImageUp")
+    Mouse(session.area).click(place.centre())
+    # Its title is the About button's caption (the desktop may add the
+    # program's name).
+    if not checks.expect(wait_for(lambda: active_window()[1].startswith("About"), STEP_TIMEOUT),
+                         "the About button opens the About window, active (the active window is %r)"
+                         % active_window()[1]):
+        return
+    about = active_window()[0]
+    xdotool("key", "Escape")
+    checks.expect(wait_for(lambda: window_info(about)[0] != "IsViewable", STEP_TIMEOUT),
+                  "Escape closes the About window")
 
 
 def run_termination(checks, session):

@@ -28,7 +28,7 @@ void SpeechSignal::NextSegment() {
     peak_ = 0.0;
     if (syllablesLeft_ > 0) {
       length_ = static_cast<int>(Between(0.0, 1.0) < 0.2 ? Between(0.08, 0.18) * kSampleRate
-                                                          : Between(0.02, 0.05) * kSampleRate);
+                                                         : Between(0.02, 0.05) * kSampleRate);
     } else {
       length_ = static_cast<int>(Between(0.3, 0.8) * kSampleRate);
     }
@@ -54,8 +54,7 @@ std::uint8_t SpeechSignal::Next() {
     // two overtones, as a vowel sounds.
     const double shape = std::sin(std::numbers::pi * position_ / length_);
     const double envelope = peak_ * shape * shape;
-    const double wave =
-        (std::sin(phase_) + 0.5 * std::sin(2.0 * phase_) + 0.25 * std::sin(3.0 * phase_)) / 1.75;
+    const double wave = (std::sin(phase_) + 0.5 * std::sin(2.0 * phase_) + 0.25 * std::sin(3.0 * phase_)) / 1.75;
     value = envelope * wave;
     phase_ += 2.0 * std::numbers::pi * pitch_ / kSampleRate;
     if (phase_ > 2.0 * std::numbers::pi) phase_ -= 2.0 * std::numbers::pi;
