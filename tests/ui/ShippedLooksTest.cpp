@@ -8,6 +8,7 @@
 
 #include "base/WideText.h"
 #include "skin/Captions.h"
+#include "settings/ProfileValues.h"
 #include "skin/SkinApplication.h"
 #include "support/TempDir.h"
 #include "ui/UiTestSupport.h"
@@ -101,6 +102,10 @@ TEST_F(ShippedLooks, EveryLanguageHasEveryCaption) {
       // out and the label stays hidden; every other label has its text.
       EXPECT_EQ(record.text.empty(), key == LabelKey::LabelSync) << ToUtf8(InfoOf(key).key);
       EXPECT_NE(record.text, u"(null)");
+      // Whole, not cut at the record's width.
+      const std::u16string value =
+          ReadProfileValue(*store_, root + folder + u"\\Language.ini", InfoOf(key).section, InfoOf(key).key);
+      EXPECT_EQ(value.substr(0, value.find(u',')), record.text) << ToUtf8(InfoOf(key).key);
       // A caption is whole words: none cut short with a period (the
       // sentences of the About notice and the warning end with one).
       if (key != LabelKey::LabelAbout && key != LabelKey::LabelWarning) {
