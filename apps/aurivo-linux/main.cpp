@@ -78,11 +78,14 @@ std::filesystem::path ExecutablePath() {
   return code ? std::filesystem::path() : path;
 }
 
-// The simulated codec, plugged in or not, its recording clocked by a Qt
-// timer whose filled buffers are posted to the window's thread.
+// The simulated codec, plugged in or not, with a speaking voice at its
+// microphone; its recording clocked by a Qt timer whose filled buffers are
+// posted to the window's thread.
 struct Simulation {
   Simulation(bool plugged, QtWindowHost& host) {
     if (plugged) devices.codec.Plug();
+    // Someone talking into the microphone, so the level meter shows life.
+    devices.audio.signal = sim::WaveSignal::kSpeech;
     clock.setInterval(sim::ClockedRecording::kBufferIntervalMs);
     sim::ClockedRecording& recording = devices.ClockRecording([this](bool run) {
       run ? clock.start() : clock.stop();

@@ -67,11 +67,13 @@ void CALLBACK OnRecordingClock(HWND window, UINT, UINT_PTR id, DWORD) {
   }
 }
 
-// The simulated codec, plugged in or not, its recording clocked by the
-// main window's message loop.
+// The simulated codec, plugged in or not, with a speaking voice at its
+// microphone; its recording clocked by the main window's message loop.
 std::unique_ptr<sim::SimulatedDevices> Simulation(bool plugged, HWND window) {
   auto devices = std::make_unique<sim::SimulatedDevices>();
   if (plugged) devices->codec.Plug();
+  // Someone talking into the microphone, so the level meter shows life.
+  devices->audio.signal = sim::WaveSignal::kSpeech;
   sim::SimulatedDevices& owner = *devices;
   devices->ClockRecording([&owner, window](bool run) {
     const auto id = reinterpret_cast<UINT_PTR>(owner.clocked.get());

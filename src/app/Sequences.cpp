@@ -85,6 +85,7 @@ Outcome TAudioMainForm::StartUp() {
 
   LoadLanguageFile(store, LanguageRootFolder(window_.programFolder, window_.LanguageFolderName),
                    window_.currentLanguage, window_.OldVersion, window_.MultiLanguage);
+  system_.host.SetTrayMenuCaptions(window_.MultiLanguage.trayMenu());
   ApplyCaptions(window_, Shown());
 
   int regionCut = 0;

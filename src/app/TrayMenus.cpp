@@ -32,6 +32,7 @@ void TAudioMainForm::LanguageMenuClick(int index) {
   }
   LoadLanguageFile(system_.store, LanguageRootFolder(window_.programFolder, window_.LanguageFolderName),
                    window_.currentLanguage, window_.OldVersion, window_.MultiLanguage);
+  system_.host.SetTrayMenuCaptions(window_.MultiLanguage.trayMenu());
   ApplyCaptions(window_, Shown());
   ShowPage(window_, Shown(), window_.currentPage);
   SaveUserChoices(system_.store, system_.folders, UserConfigPath(system_.folders, perUserFolder_),

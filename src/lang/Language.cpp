@@ -1,6 +1,7 @@
 #include "lang/Language.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "settings/AppConfig.h"
 #include "settings/ProfileValues.h"
@@ -83,6 +84,7 @@ const LabelKeyInfo& InfoOf(LabelKey key) { return kLabelKeys[static_cast<std::si
 void CLanguage::Clear() {
   records_ = {};
   global_ = GlobalLabelStyle{};
+  trayMenu_ = TrayMenuCaptions{};
 }
 
 void ParseLabelSpec(LABEL_TEXT_DEFINE& record, std::span<const std::u16string> fields, std::size_t count,
@@ -137,6 +139,14 @@ void LoadLanguageFile(ProfileStore& store, const std::u16string& languageRoot, c
     std::array<std::u16string, kLabelFields> fields;
     const std::size_t count = SplitCommaList(ReadProfileValue(store, file, info.section, info.key), fields);
     ParseLabelSpec(language[static_cast<LabelKey>(i)], fields, count, info.defaultPage, oldVersion);
+  }
+  // The tray menu's captions: a language file of older making has no
+  // section for them, and a menu item never goes without a caption.
+  TrayMenuCaptions& menu = language.trayMenu();
+  for (auto [key, caption] :
+       {std::pair{u"Language", &menu.language}, std::pair{u"Skin", &menu.skin}, std::pair{u"Close", &menu.close}}) {
+    std::u16string text = KeepWidth(ReadProfileValue(store, file, u"Menu", key), kTrayMenuCaptionChars);
+    if (!text.empty()) *caption = std::move(text);
   }
 }
 

@@ -120,21 +120,29 @@ struct GlobalLabelStyle {
   std::int32_t fontSize = -1;
 };
 
-// The language manager: the loaded records and the global style.
+// The language manager: the loaded records, the global style and the
+// tray menu's captions.
 class CLanguage {
  public:
   LABEL_TEXT_DEFINE& operator[](LabelKey key) { return records_[static_cast<std::size_t>(key)]; }
   const LABEL_TEXT_DEFINE& operator[](LabelKey key) const { return records_[static_cast<std::size_t>(key)]; }
   GlobalLabelStyle& global() { return global_; }
   const GlobalLabelStyle& global() const { return global_; }
+  TrayMenuCaptions& trayMenu() { return trayMenu_; }
+  const TrayMenuCaptions& trayMenu() const { return trayMenu_; }
 
-  // Empties every record and unsets the global style.
+  // Empties every record, unsets the global style and puts the English
+  // tray menu captions back.
   void Clear();
 
  private:
   std::array<LABEL_TEXT_DEFINE, kLabelKeyCount> records_;
   GlobalLabelStyle global_;
+  TrayMenuCaptions trayMenu_;
 };
+
+// A tray menu caption is cut to this many characters.
+inline constexpr std::size_t kTrayMenuCaptionChars = 63;
 
 // Fills record from the fields of one value: text, colorUp, colorDown,
 // fontName, fontSize, left, top, width, height, page. Fields after count
@@ -150,8 +158,10 @@ void ParseLabelSpec(LABEL_TEXT_DEFINE& record, std::span<const std::u16string> f
 std::u16string LanguageRootFolder(const std::u16string& programFolder, const std::u16string& languageFolderName);
 
 // Reads languageRoot + folderName + "\Language.ini" into language: the
-// global style, then every key in record order. A missing file or key
-// leaves the records concerned empty.
+// global style, then every key in record order, then the tray menu's
+// captions from section "Menu" (keys Language, Skin and Close). A missing
+// file or key leaves the records concerned empty; a tray menu caption the
+// file does not give stays English.
 void LoadLanguageFile(ProfileStore& store, const std::u16string& languageRoot, const std::u16string& folderName,
                       int oldVersion, CLanguage& language);
 

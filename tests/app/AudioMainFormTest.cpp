@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,34 @@ TEST_F(MainWindow, OfTwoLanguagesWithOneCaptionTheFirstIsLoaded) {
   EXPECT_TRUE(host_.languageMenu[static_cast<std::size_t>(german)].checked);
   EXPECT_EQ(form_->window().currentLanguage, u"English");
   EXPECT_EQ(form_->window()[MainControl::Menu1Label].Caption, u"Save");
+}
+
+// The tray menu's own captions change with the language: German and
+// Chinese carry theirs, English has none and shows the built-in ones.
+TEST_F(MainWindow, TheTrayMenuSpeaksTheWindowsLanguage) {
+  Start();
+  EXPECT_EQ(host_.trayMenuCaptions, (TrayMenuCaptions{u"Language", u"Skin", u"Close"}));
+  const std::vector<std::u16string>& folders = form_->window()[MainControl::ListBoxLanguageMap].Items;
+  const auto pick = [&](const std::u16string& folder) {
+    const auto at = std::find(folders.begin(), folders.end(), folder);
+    ASSERT_NE(at, folders.end());
+    form_->LanguageMenuClick(static_cast<int>(at - folders.begin()));
+  };
+  pick(u"German");
+  EXPECT_EQ(host_.trayMenuCaptions, (TrayMenuCaptions{u"Sprache", u"Design", u"Beenden"}));
+  pick(u"Zhongwen");
+  EXPECT_EQ(host_.trayMenuCaptions, (TrayMenuCaptions{u"语言", u"皮肤", u"关闭"}));
+  pick(u"English");
+  EXPECT_EQ(host_.trayMenuCaptions, (TrayMenuCaptions{u"Language", u"Skin", u"Close"}));
+}
+
+TEST_F(MainWindow, AStartInGermanCaptionsTheTrayMenuInGerman) {
+  fs::create_directories(dir_.path() / "appdata" / "Aurivo");
+  store_->WriteString(FromFsPath(dir_.path() / "appdata" / "Aurivo" / "AudioConfig.cfg"), u"Language",
+                      u"DefaultLanguage", u"German");
+  Start();
+  EXPECT_EQ(form_->window().currentLanguage, u"German");
+  EXPECT_EQ(host_.trayMenuCaptions, (TrayMenuCaptions{u"Sprache", u"Design", u"Beenden"}));
 }
 
 TEST_F(MainWindow, AFreshUserStartsWithTheFirstListedSkinAndLanguage) {

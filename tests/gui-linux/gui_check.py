@@ -10,7 +10,8 @@
         codec or the profile; then pages are switched, the equaliser
         switched on, the 300 Hz knob dragged and Theater picked with real X
         input (xdotool), each step checked against the skin's pictures on
-        screen and the codec's wire log; a click on the background moves
+        screen and the codec's wire log; the About window is opened with its
+        button and closed with Escape; a click on the background moves
         nothing and a drag moves the window only while the button is down;
         the minimise and close buttons minimise it (openbox can), with no
         notification; `AURIVO --quit` closes it, and the wire log's
@@ -258,6 +259,7 @@ def run_session(checks, session, notifications):
 
     check_move(checks, session)
     check_window_buttons(checks, session, notifications)
+    check_about(checks, session)
 
     quit_code, code = session.quit()
     checks.expect(quit_code == 0, "aurivo --quit exit code 0 while a copy runs (was %d)" % quit_code)
@@ -288,6 +290,32 @@ def run_session(checks, session, notifications):
     s1 = ini_value(profile, "EQ", "S1")
     checks.expect(s1 == "0x400,0xC00,0x400,0x400,0x400,1",
                   "LastProfile.ini: S1=0x400,0xC00,0x400,0x400,0x400,1 (is %r)" % s1)
+
+
+def active_window():
+    """The active window's id and title ("" for none)."""
+    window = xdotool("getactivewindow")
+    if len(window) != 1:
+        return "", ""
+    name = subprocess.run(["xdotool", "getwindowname", window[0]], capture_output=True, text=True).stdout
+    return window[0], name.strip()
+
+
+def check_about(checks, session):
+    """The About button opens the About window with the keyboard on it;
+    Escape, typed on the keyboard, closes it."""
+    place, _ = session.skin.placed("Main", "Menu3ImageUp")
+    Mouse(session.area).click(place.centre())
+    # Its title is the About button's caption (the desktop may add the
+    # program's name).
+    if not checks.expect(wait_for(lambda: active_window()[1].startswith("About"), STEP_TIMEOUT),
+                         "the About button opens the About window, active (the active window is %r)"
+                         % active_window()[1]):
+        return
+    about = active_window()[0]
+    xdotool("key", "Escape")
+    checks.expect(wait_for(lambda: window_info(about)[0] != "IsViewable", STEP_TIMEOUT),
+                  "Escape closes the About window")
 
 
 def run_termination(checks, session):

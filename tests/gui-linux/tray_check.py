@@ -9,7 +9,8 @@ registers its StatusNotifierItem and starts hidden in the tray; the item
 carries the title "Aurivo", the tray hint and a menu (Language and Skin submenus with check
 marks, Close); Activate restores the window; the close button hides it in the tray and
 Activate shows it again; the Skin menu's other skin
-puts that skin on the window and moves the check mark; Close ends the
+puts that skin on the window and moves the check mark; German from the
+Language menu captions the menu itself in German; Close ends the
 program through its ordinary shut-down. Exit status 0 when every check
 passed.
 """
@@ -135,8 +136,21 @@ def main(program, work):
             checks.expect(wait_for(lambda: checked(submenu(menu_layout(menu), "Skin") or []) == ["Porcelain"],
                                    STEP_TIMEOUT), "the Skin submenu's check mark moves to Porcelain")
 
-        close = [node for node in menu_layout(menu) if node[1] == "Close"]
-        if checks.expect(bool(close), "Close in the tray menu"):
+        # German from the Language submenu: the menu's own captions follow
+        # the window's language.
+        german = [l for l in submenu(menu_layout(menu), "Language") or [] if l[1] == "Deutsch"]
+        if checks.expect(bool(german), "Deutsch in the Language submenu"):
+            menu.Event(german[0][0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                       dbus_interface=MENU_INTERFACE)
+            checks.expect(wait_for(lambda: [node[1] for node in menu_layout(menu)] == ["Sprache", "Design", "Beenden"],
+                                   STEP_TIMEOUT),
+                          "in German the tray menu reads Sprache, Design, Beenden (is %s)"
+                          % [node[1] for node in menu_layout(menu)])
+            checks.expect(checked(submenu(menu_layout(menu), "Sprache") or []) == ["Deutsch"],
+                          "the Language submenu's check mark moves to Deutsch")
+
+        close = [node for node in menu_layout(menu) if node[1] == "Beenden"]
+        if checks.expect(bool(close), "Close (Beenden) in the tray menu"):
             menu.Event(close[0][0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
                        dbus_interface=MENU_INTERFACE)
             code = wait_exit(session.process, EXIT_TIMEOUT)
@@ -145,6 +159,8 @@ def main(program, work):
             checks.expect(profile.exists(), "LastProfile.ini written on the way out")
             choice = ini_value(session.settings / "AudioConfig.cfg", "Skin", "DefaultSkin")
             checks.expect(choice == "Porcelain", "the skin choice Porcelain kept for the next start (is %r)" % choice)
+            choice = ini_value(session.settings / "AudioConfig.cfg", "Language", "DefaultLanguage")
+            checks.expect(choice == "German", "the language choice German kept for the next start (is %r)" % choice)
     finally:
         session.end()
         watcher.kill()

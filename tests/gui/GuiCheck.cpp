@@ -6,7 +6,8 @@
 //       first from the tray and end without touching the codec or the
 //       profile; restores the window from the tray, switches
 //       pages, switches the equaliser on, drags the 300 Hz knob, picks the
-//       Theater room effect, closes the program with the exit message and
+//       Theater room effect, opens the About window and closes it with
+//       Escape, closes the program with the exit message and
 //       checks the window's pixels, the codec's wire log and the last
 //       profile; then runs the program in Chinese and checks that the EQ
 //       page's captions are drawn with their characters, not in boxes
@@ -636,6 +637,26 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
                         .Fraction() > 0.9,
                 "Theater picture shown on the Effect page");
   checks.Expect(session.BackgroundShown(effectPage), "background picture intact on the Effect page");
+
+  // The About window: opened by its button with the keyboard on it, and
+  // closed by Escape typed on the keyboard.
+  const PlacedPicture aboutButton = Placed(session, L"Main", L"Menu3ImageUp");
+  if (checks.Expect(aboutButton.picture != nullptr, "About button picture") &&
+      checks.Expect(mouse.Click(session.client().ToScreen(Centre(aboutButton.place).x, Centre(aboutButton.place).y)),
+                    "About button clicked")) {
+    HWND about = nullptr;
+    const bool shown = WaitFor(
+        [&] {
+          about = FindAboutWindow(session.process().pid());
+          return about != nullptr && GetForegroundWindow() == about;
+        },
+        kStepTimeoutMs);
+    if (checks.Expect(shown, "the About button opens the About window in the foreground")) {
+      checks.Expect(PressKey(VK_ESCAPE), "Escape typed");
+      checks.Expect(WaitFor([&] { return FindAboutWindow(session.process().pid()) == nullptr; }, kStepTimeoutMs),
+                    "Escape closes the About window");
+    }
+  }
 
   // Closing through the exit message.
   const DWORD code = session.Close();

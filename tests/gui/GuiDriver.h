@@ -147,6 +147,10 @@ class Mouse {
   HWND window_;
 };
 
+// Real keyboard input through SendInput: one key pressed and released, to
+// whichever window has the keyboard. False when the system refused it.
+bool PressKey(WORD virtualKey);
+
 // The main window's client area on the screen.
 struct ClientArea {
   POINT origin{};

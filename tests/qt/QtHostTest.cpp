@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QRawFont>
+#include <QMenu>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@
 
 #include "Autostart.h"
 #include "CommandLine.h"
+#include "data/CaptionFit.h"
 #include "platform/qt/QtFormPainter.h"
 #include "platform/qt/QtInstance.h"
 #include "platform/qt/QtWindowHost.h"
@@ -416,6 +418,44 @@ TEST(QtWindowHost, TheWindowMovesOnlyWhileTheButtonIsDown) {
   EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "down"), 3);
   host.Attach(nullptr);
 }
+
+// The tray menu's own captions are the window language's, English until
+// told; the submenus keep their items under new captions.
+TEST(QtWindowHost, TrayMenuCaptionsFollowTheLanguage) {
+  QtWindowHost host;
+  const auto titles = [&host] {
+    std::vector<std::string> texts;
+    for (const QAction* action : host.trayMenu()->actions()) texts.push_back(action->text().toStdString());
+    return texts;
+  };
+  host.SetTrayMenu(TraySubmenu::kLanguage, {{u"English", true}, {u"Deutsch", false}});
+  host.SetTrayMenu(TraySubmenu::kSkin, {{u"Graphite", true}});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Language", "Skin", "Close"}));
+  host.SetTrayMenuCaptions({u"语言", u"皮肤", u"关闭"});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"语言", "皮肤", "关闭"}));
+  const QMenu* languages = host.trayMenu()->actions().at(0)->menu();
+  ASSERT_NE(languages, nullptr);
+  ASSERT_EQ(languages->actions().size(), 2);
+  EXPECT_EQ(languages->actions().at(1)->text().toStdString(), "Deutsch");
+  host.SetTrayMenuCaptions({});
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Language", "Skin", "Close"}));
+}
+
+// Every shipped caption fits its box with a margin in the fonts this host
+// draws with (fontconfig's choice for each face), at each scale of the
+// table.
+class QtCaptionFit : public ::testing::TestWithParam<double> {};
+
+TEST_P(QtCaptionFit, EveryShippedCaptionFitsItsBoxWithAMargin) {
+  QtWindowHost host;
+  const test::CaptionFitReport report =
+      test::MeasureShippedCaptions(host, QString(AURIVO_DATA_DIR "/").toStdU16String(), GetParam());
+  EXPECT_GE(report.measured, 3u * 40u) << "three languages, each caption with a box";
+  EXPECT_TRUE(report.misfits.empty()) << report.misfits.size() << " caption(s) do not fit at scale " << GetParam()
+                                      << test::Describe(report.misfits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, QtCaptionFit, ::testing::Values(1.0));
 
 // The 20 ms timer runs only while the main window has armed it and the
 // event loop runs: an idle program has no timer at all.

@@ -165,6 +165,36 @@ TEST(LoadLanguageFile, ReadsGlobalStyleAndEveryRecordFromAUtf16File) {
   EXPECT_EQ(language.global().fontName, u"");
 }
 
+// Section "Menu" captions the tray menu; a key the file lacks or leaves
+// empty keeps the English caption, and the next file starts afresh.
+TEST(LoadLanguageFile, ReadsTheTrayMenuCaptionsOrKeepsEnglish) {
+  test::UiFixture fixture;
+  const std::u16string root = LanguageRootFolder(fixture.ProgramFolder(), u"Languages");
+  fixture.WriteFile("Languages/German/Language.ini",
+                    Utf16File(u"[Main]\r\nLabelMenu1=Sichern\r\n"
+                              u"[Menu]\r\nLanguage=Sprache\r\nSkin=Design\r\nClose=Beenden\r\n"));
+  fixture.WriteFile("Languages/Partial/Language.ini", "[Menu]\r\nLanguage=Langue\r\nSkin=\r\n");
+  fixture.WriteFile("Languages/Older/Language.ini", "[Main]\r\nLabelMenu1=Save\r\n");
+  fixture.WriteFile("Languages/Long/Language.ini", "[Menu]\r\nClose=" + std::string(80, 'x') + "\r\n");
+  struct Case {
+    const char16_t* folder;
+    TrayMenuCaptions expected;
+  };
+  const Case cases[] = {
+      {u"German", {u"Sprache", u"Design", u"Beenden"}},
+      {u"Partial", {u"Langue", u"Skin", u"Close"}},
+      {u"Older", {u"Language", u"Skin", u"Close"}},
+      {u"Missing", {u"Language", u"Skin", u"Close"}},
+      {u"Long", {u"Language", u"Skin", std::u16string(kTrayMenuCaptionChars, u'x')}},
+  };
+  CLanguage language;
+  for (const Case& c : cases) {
+    LoadLanguageFile(*fixture.store, root, u"German", 0, language);  // what the next file replaces
+    LoadLanguageFile(*fixture.store, root, c.folder, 0, language);
+    EXPECT_EQ(language.trayMenu(), c.expected) << ToUtf8(c.folder);
+  }
+}
+
 TEST(LanguageMenu, ListsFoldersWithCaptionsAndMarksTheCurrentOne) {
   test::UiFixture fixture;
   for (const char* name : {"Zulu", "arabic", "English", "AVeryLongLanguageName"}) {

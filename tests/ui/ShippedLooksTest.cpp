@@ -1,5 +1,6 @@
 // Every shipped skin and language loads completely: each picture key names
-// a picture that loads, each caption record has a text.
+// a picture that loads, each caption record has a text in whole words, the
+// About notice names the program's license.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "base/WideText.h"
 #include "skin/Captions.h"
+#include "settings/ProfileValues.h"
 #include "skin/SkinApplication.h"
 #include "support/TempDir.h"
 #include "ui/UiTestSupport.h"
@@ -100,7 +102,28 @@ TEST_F(ShippedLooks, EveryLanguageHasEveryCaption) {
       // out and the label stays hidden; every other label has its text.
       EXPECT_EQ(record.text.empty(), key == LabelKey::LabelSync) << ToUtf8(InfoOf(key).key);
       EXPECT_NE(record.text, u"(null)");
+      // Whole, not cut at the record's width.
+      const std::u16string value =
+          ReadProfileValue(*store_, root + folder + u"\\Language.ini", InfoOf(key).section, InfoOf(key).key);
+      EXPECT_EQ(value.substr(0, value.find(u',')), record.text) << ToUtf8(InfoOf(key).key);
+      // A caption is whole words: none cut short with a period (the
+      // sentences of the About notice and the warning end with one).
+      if (key != LabelKey::LabelAbout && key != LabelKey::LabelWarning) {
+        for (std::size_t end = record.text.find(u'.'); end != std::u16string::npos;
+             end = record.text.find(u'.', end + 1)) {
+          const bool wordEnds = end + 1 == record.text.size() || record.text[end + 1] == u' ';
+          EXPECT_FALSE(wordEnds && end > 0 && record.text[end - 1] != u' ')
+              << ToUtf8(InfoOf(key).key) << " \"" << ToUtf8(record.text) << "\" is abbreviated";
+        }
+      }
     }
+    // The About notice names the program and its license.
+    const std::u16string& notice = window_.MultiLanguage[LabelKey::LabelAbout].text;
+    EXPECT_NE(notice.find(u"Aurivo"), std::u16string::npos) << ToUtf8(notice);
+    EXPECT_NE(notice.find(u"GPL-3.0-or-later"), std::u16string::npos) << ToUtf8(notice);
+    // Every language but English captions the tray menu in its own words.
+    EXPECT_EQ(window_.MultiLanguage.trayMenu() == TrayMenuCaptions{}, folder == u"English")
+        << ToUtf8(window_.MultiLanguage.trayMenu().language);
     const GlobalLabelStyle& global = window_.MultiLanguage.global();
     EXPECT_NE(global.colorUp, -1);
     EXPECT_NE(global.colorDown, -1);

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <commdlg.h>
 #include <cderr.h>
 
 #include "base/WideText.h"
+#include "data/CaptionFit.h"
 #include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/Win32FormRenderer.h"
 #include "platform/win32/Win32Handles.h"
@@ -384,6 +386,21 @@ TEST(Win32WindowHostText, WrapsAtWordBreaksWithinTheWidth) {
   EXPECT_EQ(roomy.height, line.height);
   EXPECT_EQ(roomy.width, line.width);
 }
+
+// Every shipped caption fits its box with a margin in the fonts this host
+// draws with, at each scale of the table.
+class Win32CaptionFit : public ::testing::TestWithParam<double> {};
+
+TEST_P(Win32CaptionFit, EveryShippedCaptionFitsItsBoxWithAMargin) {
+  Win32WindowHost host(Instance());
+  const test::CaptionFitReport report =
+      test::MeasureShippedCaptions(host, FromUtf8(AURIVO_DATA_DIR) + u"\\", GetParam());
+  EXPECT_GE(report.measured, 3u * 40u) << "three languages, each caption with a box";
+  EXPECT_TRUE(report.misfits.empty()) << report.misfits.size() << " caption(s) do not fit at scale " << GetParam()
+                                      << test::Describe(report.misfits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Win32CaptionFit, ::testing::Values(1.0));
 
 TEST(Win32WindowHostText, ScreenDensityIsTheSystems) {
   Win32WindowHost host(Instance());
@@ -982,6 +999,17 @@ TEST(Win32WindowHostWindow, TrayMenuHoldsTheSubmenusAndReportsPicks) {
   menu = host.BuildTrayMenu();
   EXPECT_EQ(GetSubMenu(menu.get(), 1), nullptr);
   EXPECT_EQ(MenuText(menu.get(), 1), L"Skin");
+
+  // The window's language captions the menu's own items.
+  host.SetTrayMenu(TraySubmenu::kSkin, {{u"Graphite", true}});
+  host.SetTrayMenuCaptions({u"Sprache", u"Design", u"Beenden"});
+  menu = host.BuildTrayMenu();
+  ASSERT_EQ(GetMenuItemCount(menu.get()), 3);
+  EXPECT_EQ(MenuText(menu.get(), 0), L"Sprache");
+  EXPECT_EQ(MenuText(menu.get(), 1), L"Design");
+  EXPECT_EQ(MenuText(menu.get(), 2), L"Beenden");
+  EXPECT_EQ(MenuText(GetSubMenu(menu.get(), 1), 0), L"Graphite");
+  EXPECT_EQ(GetMenuItemID(menu.get(), 2), Win32WindowHost::kCloseCommand);
   host.Attach(nullptr);
 }
 
@@ -1166,6 +1194,50 @@ TEST(Win32WindowHostWindow, AboutWindowIsModalAndClosesWithItsFrame) {
   EXPECT_LE(std::abs((inspector.frame.left + inspector.frame.right) - (main.left + main.right)), 1);
   EXPECT_LE(std::abs((inspector.frame.top + inspector.frame.bottom) - (main.top + main.bottom)), 1);
   // Closed, and the main window takes input again.
+  EXPECT_EQ(FindWindowW(L"TAboutForm", nullptr), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(host.mainWindow()));
+  host.Attach(nullptr);
+}
+
+// Presses keys on the About window from inside its modal loop, one a
+// pointer message, noting each time whether the window was still open.
+class AboutKeyPresser : public RecordingEvents {
+ public:
+  AboutKeyPresser(Form& form, HWND main, std::vector<WPARAM> keys)
+      : RecordingEvents(form), main_(main), keys_(std::move(keys)) {}
+  void HandleAppMessage(PointerMessage message) override {
+    if (message != PointerMessage::kMove) return;
+    HWND about = FindWindowW(L"TAboutForm", nullptr);
+    if (about == nullptr) return;
+    openBeforeKey.push_back(IsWindowVisible(about) != FALSE);
+    if (pressed == keys_.size()) {
+      PostMessageW(about, WM_CLOSE, 0, 0);  // still open after every key: the test ends all the same
+      return;
+    }
+    PostMessageW(about, WM_KEYDOWN, keys_[pressed++], 0);
+    PostMessageW(main_, WM_MOUSEMOVE, 0, 0);  // the next step
+  }
+  std::size_t pressed = 0;
+  std::vector<bool> openBeforeKey;
+
+ private:
+  HWND main_;
+  std::vector<WPARAM> keys_;
+};
+
+TEST(Win32WindowHostWindow, EscapeClosesTheAboutWindowAndOtherKeysDoNot) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  Form mainForm = FormWith({});
+  AboutKeyPresser presser(mainForm, host.mainWindow(), {VK_RETURN, 'A', VK_SPACE, VK_ESCAPE});
+  host.Attach(&presser);
+  Form about = BuildAboutForm();
+  PostMessageW(host.mainWindow(), WM_MOUSEMOVE, 0, 0);
+  host.ShowAboutWindow(about);
+
+  // Open before each key: Enter, A and Space left it open; Escape closed it.
+  EXPECT_EQ(presser.pressed, 4u);
+  EXPECT_EQ(presser.openBeforeKey, (std::vector<bool>{true, true, true, true}));
   EXPECT_EQ(FindWindowW(L"TAboutForm", nullptr), nullptr);
   EXPECT_TRUE(IsWindowEnabled(host.mainWindow()));
   host.Attach(nullptr);

@@ -766,8 +766,10 @@ def caption_places():
         p["LabelMenu%d" % i] = (x, y + 6, 64, 16)
     p["LabelPageEQ"] = (404, 416)
     p["LabelPage3D"] = (404, 416)
-    p["LabelActive"] = (604, 65, 96, 14)
-    p["LabelUnactive"] = (604, 65, 96, 14)
+    # Captions on buttons and plates are 16 pixels high: a line of the
+    # Chinese font is 15.
+    p["LabelActive"] = (604, 65, 96, 16)
+    p["LabelUnactive"] = (604, 65, 96, 16)
     p["LabelSync"] = (400, 453, 78, 14)
     p["LabelSetting"] = (560, 451, 160, 16)
     p["LabelSX"] = (722, 451, 48, 16)
@@ -790,7 +792,7 @@ def caption_places():
     p["Label3DConnection"] = (537 + PARK, 162, 87, 16)
     for k, b in zip(("LabelEffectNothing", "LabelEffectTheater", "LabelEffectBathroom", "LabelEffectLivingroom",
                      "LabelEffectStoneGallery"), EFFECTS):
-        p[k] = (b[0], b[1] + 6, b[2], 14)
+        p[k] = (b[0], b[1] + 6, b[2], 16)
     for k, b in zip(("LabelMicBoost", "LabelMicMute"), MIC_BUTTONS):
         p[k] = (b[0], b[1] + 5, b[2], 16)
     p["LabelMicGain"] = (638, 154, 102, 16)
@@ -836,7 +838,8 @@ TEXTS = {
         "LabelEffectStoneGallery": "Gallery", "LabelMicBoost": "Mic boost", "LabelMicMute": "Mute",
         "LabelMicGain": "Mic gain", "Label7ch1Enable": "7.1 on", "LabelVirtualClockwise": "Rotate CW",
         "LabelVirtualCounterclockwise": "Rotate CCW", "Label7ch1Reset": "Reset",
-        "LabelAbout": "Aurivo USB audio control panel. Copyright Quorvane."},
+        "LabelAbout": "Aurivo: USB audio codec control panel. Copyright Aurivo developers. "
+                      "License: GNU GPL version 3 or later (GPL-3.0-or-later)."},
     "German": {
         "LabelMenu1": "Sichern", "LabelMenu2": "Laden", "LabelMenu3": "Info", "LabelPageEQ": "Equalizer",
         "LabelPageEffect": "Effekt", "LabelPageMic": "Mikrofon", "LabelPageVirtual7ch1": "Virtuell 7.1",
@@ -846,11 +849,12 @@ TEXTS = {
         "LableEQ3DEnable": "3D an", "LabelEQReset": "Zurücksetzen", "Label3DEnable": "3D an",
         "Label3DReset": "Zurücksetzen", "Label3DLeftChannel": "Linker Kanal", "Label3DRightChannel": "Rechter Kanal",
         "Label3DConnection": "Kopplung", "LabelEffectNothing": "Aus", "LabelEffectTheater": "Kino",
-        "LabelEffectBathroom": "Bad", "LabelEffectLivingroom": "Wohnraum", "LabelEffectStoneGallery": "Galerie",
+        "LabelEffectBathroom": "Bad", "LabelEffectLivingroom": "Zimmer", "LabelEffectStoneGallery": "Galerie",
         "LabelMicBoost": "Verstärkung", "LabelMicMute": "Stumm", "LabelMicGain": "Pegel",
-        "Label7ch1Enable": "7.1 an", "LabelVirtualClockwise": "Rechtsdreh.", "LabelVirtualCounterclockwise": "Linksdreh.",
-        "Label7ch1Reset": "Zurücks.",
-        "LabelAbout": "Aurivo USB-Audio-Bedienfeld. Copyright Quorvane."},
+        "Label7ch1Enable": "7.1 an", "LabelVirtualClockwise": "Nach rechts", "LabelVirtualCounterclockwise": "Nach links",
+        "Label7ch1Reset": "Standard",
+        "LabelAbout": "Aurivo: Bedienfeld für USB-Audio-Codecs. Copyright Aurivo-Entwickler. "
+                      "Lizenz: GNU GPL Version 3 oder später (GPL-3.0-or-later)."},
     "Zhongwen": {
         "LabelMenu1": "保存", "LabelMenu2": "载入", "LabelMenu3": "关于", "LabelPageEQ": "均衡器",
         "LabelPageEffect": "音效", "LabelPageMic": "麦克风", "LabelPageVirtual7ch1": "虚拟 7.1",
@@ -863,7 +867,15 @@ TEXTS = {
         "LabelEffectStoneGallery": "石廊", "LabelMicBoost": "麦克风增强", "LabelMicMute": "静音",
         "LabelMicGain": "增益", "Label7ch1Enable": "7.1 开", "LabelVirtualClockwise": "顺时针",
         "LabelVirtualCounterclockwise": "逆时针", "Label7ch1Reset": "重置",
-        "LabelAbout": "Aurivo USB 音频控制面板。版权所有 Quorvane。"},
+        "LabelAbout": "Aurivo：USB 音频编解码器控制面板。版权所有 Aurivo 开发者。"
+                      "许可证：GNU GPL 第 3 版或更高版本（GPL-3.0-or-later）。"},
+}
+
+# The tray menu's captions; a language without them shows the English
+# ones the program has built in.
+MENU_TEXTS = {
+    "German": {"Language": "Sprache", "Skin": "Design", "Close": "Beenden"},
+    "Zhongwen": {"Language": "语言", "Skin": "皮肤", "Close": "关闭"},
 }
 
 FONTS = {"English": ("Tahoma", 8), "German": ("Tahoma", 8), "Zhongwen": ("Microsoft YaHei", 9)}
@@ -931,6 +943,11 @@ def language_file(language):
             while fields and fields[-1] == "":
                 fields.pop()
             out.append("%s=%s" % (k, ",".join(fields)))
+    if language in MENU_TEXTS:
+        out.append("")
+        out.append("[Menu]")
+        for k in ("Language", "Skin", "Close"):
+            out.append("%s=%s" % (k, MENU_TEXTS[language][k]))
     path = os.path.join(DATA, "Languages", language, "Language.ini")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     text = "\r\n".join(out) + "\r\n"

@@ -70,6 +70,16 @@ struct MenuItem {
 
 enum class TraySubmenu { kLanguage, kSkin };
 
+// The tray menu's own captions: the Language and Skin submenus and the
+// Close item, in the window's language.
+struct TrayMenuCaptions {
+  std::u16string language = u"Language";
+  std::u16string skin = u"Skin";
+  std::u16string close = u"Close";
+
+  bool operator==(const TrayMenuCaptions&) const = default;
+};
+
 struct ScreenPoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -111,6 +121,9 @@ class WindowHost {
   // Replaces the items of one submenu of the tray menu; a pick is
   // reported back by its index.
   virtual void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) = 0;
+  // Captions the tray menu's two submenus and its Close item; until told,
+  // a host shows the English ones above.
+  virtual void SetTrayMenuCaptions(const TrayMenuCaptions& captions) = 0;
   // The common Save dialog starting in initialFolder, with a filter of the
   // form "INI (*.ini)|*.ini" and a proposed file name; false when the user
   // cancels, else the chosen path.

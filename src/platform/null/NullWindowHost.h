@@ -68,6 +68,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override {
     (submenu == TraySubmenu::kSkin ? skinMenu : languageMenu) = items;
   }
+  void SetTrayMenuCaptions(const TrayMenuCaptions& captions) override { trayMenuCaptions = captions; }
   bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter, const std::u16string& fileName,
                       std::u16string& path) override;
   bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter, std::u16string& path) override;
@@ -123,6 +124,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   std::u16string applicationTitle = u"Aurivo";
   std::vector<MenuItem> skinMenu;
   std::vector<MenuItem> languageMenu;
+  TrayMenuCaptions trayMenuCaptions;
   std::vector<ShownBox> boxes;
   WindowState state = WindowState::kShown;
   bool closeRequested = false;

@@ -444,9 +444,9 @@ void QtWindowHost::RebuildTrayMenu() {
           Qt::QueuedConnection);
     }
   };
-  addSubmenu(QStringLiteral("Language"), languageMenu_, false);
-  addSubmenu(QStringLiteral("Skin"), skinMenu_, true);
-  QAction* close = trayMenu_->addAction(QStringLiteral("Close"));
+  addSubmenu(ToQString(trayMenuCaptions_.language), languageMenu_, false);
+  addSubmenu(ToQString(trayMenuCaptions_.skin), skinMenu_, true);
+  QAction* close = trayMenu_->addAction(ToQString(trayMenuCaptions_.close));
   QObject::connect(
       close, &QAction::triggered, main_.get(),
       [this] {
@@ -459,6 +459,11 @@ void QtWindowHost::RebuildTrayMenu() {
 
 void QtWindowHost::SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) {
   (submenu == TraySubmenu::kSkin ? skinMenu_ : languageMenu_) = items;
+  RebuildTrayMenu();
+}
+
+void QtWindowHost::SetTrayMenuCaptions(const TrayMenuCaptions& captions) {
+  trayMenuCaptions_ = captions;
   RebuildTrayMenu();
 }
 

@@ -123,6 +123,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   std::uint32_t SetApplicationIcon(const std::u16string& path) override;
   std::uint32_t SetTrayIcon(const std::u16string& path) override;
   void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override;
+  void SetTrayMenuCaptions(const TrayMenuCaptions& captions) override;
   bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter, const std::u16string& fileName,
                       std::u16string& path) override;
   bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter, std::u16string& path) override;
@@ -209,6 +210,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   std::u16string title_;
   std::vector<MenuItem> languageMenu_;
   std::vector<MenuItem> skinMenu_;
+  TrayMenuCaptions trayMenuCaptions_;
   bool exitListened_ = false;  // the main window listens for the exit request
   InstanceLock instanceLock_;
   std::unique_ptr<InstanceService> instanceService_;

@@ -186,6 +186,7 @@ std::uintptr_t SimAudio::DeliverBuffer() {
       case WaveSignal::kSilence: buffer[i] = 128; break;
       case WaveSignal::kSquare: buffer[i] = (i % 2 == 0) ? 0 : 255; break;
       case WaveSignal::kLevel: buffer[i] = static_cast<std::uint8_t>(std::min(255, 128 + level)); break;
+      case WaveSignal::kSpeech: buffer[i] = speech_.Next(); break;
     }
   }
   return token;

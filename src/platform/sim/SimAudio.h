@@ -15,6 +15,7 @@
 #include "platform/api/MicControl.h"
 #include "platform/api/WaveIn.h"
 #include "platform/sim/SimCodec.h"
+#include "platform/sim/SpeechSignal.h"
 
 namespace aurivo::sim {
 
@@ -33,6 +34,7 @@ enum class WaveSignal {
   kSilence,  // every byte 128
   kSquare,   // bytes alternating 0 and 255
   kLevel,    // every byte 128 + level: a fixed deviation from silence
+  kSpeech,   // a voice that speaks and pauses (SpeechSignal)
 };
 
 // The audio world around the codec; owned by the caller together with it.
@@ -104,6 +106,7 @@ class SimAudio {
   unsigned failMic_ = 0;
   unsigned micCalls_ = 0;
   std::array<std::array<std::uint8_t, kWaveInBufferBytes>, 2> buffers_{};
+  SpeechSignal speech_;
   std::deque<std::uintptr_t> queue_;
 };
 

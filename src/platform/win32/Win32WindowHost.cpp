@@ -260,6 +260,13 @@ LRESULT Win32WindowHost::OnAboutMessage(HWND window, UINT message, WPARAM wParam
     case WM_PRINTCLIENT: PaintTo(window, reinterpret_cast<HDC>(wParam), aboutForm_); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: aboutOpen_ = false; return 0;
+    // Escape closes it as it closes a dialog box.
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        aboutOpen_ = false;
+        return 0;
+      }
+      break;
     default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -400,9 +407,9 @@ void Win32WindowHost::OnCommand(UINT command) {
 win32::MenuHandle Win32WindowHost::BuildTrayMenu() const {
   win32::MenuHandle menu(CreatePopupMenu());
   if (!menu) return menu;
-  auto addSubmenu = [&](const wchar_t* caption, const std::vector<MenuItem>& items, UINT base) {
+  auto addSubmenu = [&](const std::u16string& caption, const std::vector<MenuItem>& items, UINT base) {
     if (items.empty()) {
-      AppendMenuW(menu.get(), MF_STRING, 0, caption);
+      AppendMenuW(menu.get(), MF_STRING, 0, win32::Wide(caption));
       return;
     }
     win32::MenuHandle submenu(CreatePopupMenu());
@@ -413,13 +420,14 @@ win32::MenuHandle Win32WindowHost::BuildTrayMenu() const {
                   base + static_cast<UINT>(i), win32::Wide(items[i].caption));
     }
     // The menu owns its submenu from here on.
-    if (AppendMenuW(menu.get(), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.get()), caption)) {
+    if (AppendMenuW(menu.get(), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu.get()),
+                    win32::Wide(caption))) {
       submenu.release();
     }
   };
-  addSubmenu(L"Language", languageMenu_, kLanguageCommandBase);
-  addSubmenu(L"Skin", skinMenu_, kSkinCommandBase);
-  AppendMenuW(menu.get(), MF_STRING, kCloseCommand, L"Close");
+  addSubmenu(trayMenuCaptions_.language, languageMenu_, kLanguageCommandBase);
+  addSubmenu(trayMenuCaptions_.skin, skinMenu_, kSkinCommandBase);
+  AppendMenuW(menu.get(), MF_STRING, kCloseCommand, win32::Wide(trayMenuCaptions_.close));
   return menu;
 }
 
@@ -723,7 +731,7 @@ void Win32WindowHost::ShowAboutWindow(const Form& about) {
     return;
   }
   // Modal: the main window takes no input until the About window closes
-  // with its frame's close button.
+  // with its frame's close button or Escape.
   about_ = window.get();
   aboutOpen_ = true;
   EnableWindow(main_.get(), FALSE);

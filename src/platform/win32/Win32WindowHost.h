@@ -95,6 +95,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   std::uint32_t SetApplicationIcon(const std::u16string& path) override;
   std::uint32_t SetTrayIcon(const std::u16string& path) override;
   void SetTrayMenu(TraySubmenu submenu, const std::vector<MenuItem>& items) override;
+  void SetTrayMenuCaptions(const TrayMenuCaptions& captions) override { trayMenuCaptions_ = captions; }
   bool ShowSaveDialog(const std::u16string& initialFolder, const std::u16string& filter, const std::u16string& fileName,
                       std::u16string& path) override;
   bool ShowOpenDialog(const std::u16string& initialFolder, const std::u16string& filter, std::u16string& path) override;
@@ -190,6 +191,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   win32::IconHandle smallIcon_;
   std::vector<MenuItem> languageMenu_;
   std::vector<MenuItem> skinMenu_;
+  TrayMenuCaptions trayMenuCaptions_;
 
   win32::DeviceNotificationHandle deviceNotification_;
   // The single-instance marks this copy holds, open until it ends.
