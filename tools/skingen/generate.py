@@ -796,7 +796,7 @@ def caption_places():
     for k, b in zip(("LabelMicBoost", "LabelMicMute"), MIC_BUTTONS):
         p[k] = (b[0], b[1] + 5, b[2], 16)
     p["LabelMicGain"] = (638, 154, 102, 16)
-    p["LabelMicValue"] = (682, 358, 36, 14)
+    p["LabelMicValue"] = (682, 358, 36, 16)
     for k, b in zip(("Label7ch1Enable", "LabelVirtualClockwise", "LabelVirtualCounterclockwise", "Label7ch1Reset"),
                     VIRTUAL_BUTTONS):
         p[k] = (b[0], b[1] + 5, b[2], 16)
