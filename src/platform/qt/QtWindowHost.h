@@ -120,6 +120,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   void SetApplicationTitle(const std::u16string& title) override;
   void SetTrayHint(const std::u16string& hint) override;
   void HideToTray() override;
+  void RestoreFromTray() override { RestoreWindow(); }
   void Minimize() override;
   void StartWindowMove() override;
   void CloseWindow() override;
