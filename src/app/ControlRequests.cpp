@@ -252,7 +252,6 @@ const char* PageName(int page) {
 namespace {
 
 const char* OnOff(bool on) { return on ? "on" : "off"; }
-const char* JsonBool(bool on) { return on ? "true" : "false"; }
 
 }  // namespace
 
@@ -260,42 +259,127 @@ std::string StatusText(const ControlStatus& s) {
   std::string bands;
   for (std::size_t i = 0; i < s.bands.size(); ++i) bands += (i ? " " : "") + std::to_string(s.bands[i]);
   return "version " + s.version + "\ndevice " + (s.device ? "present" : "absent") + "\npage " + s.page + "\nskin " +
-         s.skin + "\nlanguage " + s.language + "\neq " + OnOff(s.eqEnabled) + "\npreset " +
-         std::to_string(s.preset) + "\nbands " + bands + "\n3d " + OnOff(s.threeDEnabled) + "\neffect " + s.effect +
-         "\nvirtual " + OnOff(s.virtualEnabled) + "\nrotate " + s.rotate + "\nled " + OnOff(s.led) +
-         "\nmic-volume " + std::to_string(s.micVolume) + "\nmic-mute " + OnOff(s.micMute) + "\nmic-boost " +
-         OnOff(s.micBoost) + "\n";
+         s.skin + "\nlanguage " + s.language + "\neq " + OnOff(s.eqEnabled) + "\npreset " + std::to_string(s.preset) +
+         "\nbands " + bands + "\n3d " + OnOff(s.threeDEnabled) + "\neffect " + s.effect + "\nvirtual " +
+         OnOff(s.virtualEnabled) + "\nrotate " + s.rotate + "\nled " + OnOff(s.led) + "\nmic-volume " +
+         std::to_string(s.micVolume) + "\nmic-mute " + OnOff(s.micMute) + "\nmic-boost " + OnOff(s.micBoost) + "\n";
 }
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
+namespace {
+
+// A reader of the JSON StatusJson writes: objects, arrays of integers,
+// strings with escapes, true, false and integers.
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : text_(text) {}
+
+  bool Object(ControlStatus& status, const std::string& path) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      std::string key;
+      if (!String(key) || !Take(':') || !Value(status, path + key)) return false;
+    } while (Take(','));
+    return Take('}');
+  }
+  bool AtEnd() {
+    Blanks();
+    return at_ == text_.size();
+  }
+
+ private:
+  void Blanks() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+      ++at_;
     }
   }
-  return out + "\"";
-}
+  bool Take(char c) {
+    Blanks();
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  bool Word(std::string_view word) {
+    Blanks();
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool String(std::string& out) {
+    if (!Take('"')) return false;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      char c = text_[at_++];
+      if (c == '\\') {
+        if (at_ >= text_.size()) return false;
+        c = text_[at_++];
+        if (c == 'u') {
+          long code = 0;
+          if (text_.size() - at_ < 4) return false;
+          const auto [last, error] = std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16);
+          if (error != std::errc() || last != text_.data() + at_ + 4 || code > 0x7F) return false;
+          at_ += 4;
+          c = static_cast<char>(code);
+        } else if (c == 'n') {
+          c = '\n';
+        } else if (c != '"' && c != '\\' && c != '/') {
+          return false;
+        }
+      }
+      out += c;
+    }
+    return Take('"');
+  }
+  bool Integer(int& out) {
+    Blanks();
+    const auto [last, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), out);
+    if (error != std::errc()) return false;
+    at_ = static_cast<std::size_t>(last - text_.data());
+    return true;
+  }
+  bool Boolean(bool& out) {
+    if (Word("true")) return out = true, true;
+    if (Word("false")) return out = false, true;
+    return false;
+  }
+  bool Value(ControlStatus& s, const std::string& key) {
+    if (key == "eq" || key == "3d" || key == "virtual" || key == "mic") return Object(s, key + ".");
+    if (key == "version") return String(s.version);
+    if (key == "page") return String(s.page);
+    if (key == "skin") return String(s.skin);
+    if (key == "language") return String(s.language);
+    if (key == "effect") return String(s.effect);
+    if (key == "virtual.rotate") return String(s.rotate);
+    if (key == "device") return Boolean(s.device);
+    if (key == "led") return Boolean(s.led);
+    if (key == "eq.enabled") return Boolean(s.eqEnabled);
+    if (key == "3d.enabled") return Boolean(s.threeDEnabled);
+    if (key == "virtual.enabled") return Boolean(s.virtualEnabled);
+    if (key == "mic.mute") return Boolean(s.micMute);
+    if (key == "mic.boost") return Boolean(s.micBoost);
+    if (key == "eq.preset") return Integer(s.preset);
+    if (key == "mic.volume") return Integer(s.micVolume);
+    if (key == "eq.bands") {
+      if (!Take('[')) return false;
+      for (std::size_t i = 0; i < s.bands.size(); ++i) {
+        if ((i > 0 && !Take(',')) || !Integer(s.bands[i])) return false;
+      }
+      return Take(']');
+    }
+    return false;
+  }
 
-std::string StatusJson(const ControlStatus& s) {
-  std::string bands;
-  for (std::size_t i = 0; i < s.bands.size(); ++i) bands += (i ? "," : "") + std::to_string(s.bands[i]);
-  return std::string("{\"version\":") + JsonString(s.version) + ",\"device\":" + JsonBool(s.device) +
-         ",\"page\":" + JsonString(s.page) + ",\"skin\":" + JsonString(s.skin) +
-         ",\"language\":" + JsonString(s.language) + ",\"eq\":{\"enabled\":" + JsonBool(s.eqEnabled) +
-         ",\"preset\":" + std::to_string(s.preset) + ",\"bands\":[" + bands + "]},\"3d\":{\"enabled\":" +
-         JsonBool(s.threeDEnabled) + "},\"effect\":" + JsonString(s.effect) +
-         ",\"virtual\":{\"enabled\":" + JsonBool(s.virtualEnabled) + ",\"rotate\":" + JsonString(s.rotate) +
-         "},\"led\":" + JsonBool(s.led) + ",\"mic\":{\"volume\":" + std::to_string(s.micVolume) +
-         ",\"mute\":" + JsonBool(s.micMute) + ",\"boost\":" + JsonBool(s.micBoost) + "}}";
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::optional<ControlStatus> ParseStatusJson(std::string_view json) {
+  ControlStatus status;
+  JsonReader reader(json);
+  if (!reader.Object(status, "") || !reader.AtEnd()) return std::nullopt;
+  return status;
 }
 
 }  // namespace aurivo

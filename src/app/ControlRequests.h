@@ -19,17 +19,17 @@ inline constexpr std::size_t kMaxRequestBytes = 4096;
 enum class RequestKind {
   kStatus,
   kWatch,
-  kEq,          // on: value 1
-  k3D,          // on: value 1
-  kPreset,      // value 1..4
-  kBand,        // value: band 0..4 (60 Hz first), code 0..4095
-  kEffect,      // value 1..5 (none .. stone-gallery), the window's effect numbers
-  kVirtual,     // on: value 1
-  kRotate,      // value 0 off, 1 cw, 2 ccw
-  kLed,         // on: value 1
-  kMicVolume,   // value 0..100
-  kMicMute,     // on: value 1
-  kMicBoost,    // on: value 1
+  kEq,         // on: value 1
+  k3D,         // on: value 1
+  kPreset,     // value 1..4
+  kBand,       // value: band 0..4 (60 Hz first), code 0..4095
+  kEffect,     // value 1..5 (none .. stone-gallery), the window's effect numbers
+  kVirtual,    // on: value 1
+  kRotate,     // value 0 off, 1 cw, 2 ccw
+  kLed,        // on: value 1
+  kMicVolume,  // value 0..100
+  kMicMute,    // on: value 1
+  kMicBoost,   // on: value 1
   kResetEq,
   kResetVirtual,
   kLoad,  // path
@@ -69,12 +69,11 @@ const char* EffectName(int effect);  // 1..5; "none" for anything else
 const char* RotateName(int rotate);  // 0 off, 1 cw, 2 ccw
 const char* PageName(int page);      // the window's page numbers
 
-// The status as lines of "name value" text, and as one JSON object on one
-// line (no line end).
+// The status as lines of "name value" text (its JSON: StatusJson).
 std::string StatusText(const ControlStatus& status);
-std::string StatusJson(const ControlStatus& status);
 
-// A JSON string literal of UTF-8 text, quotes included.
-std::string JsonString(std::string_view text);
+// Reads back what StatusJson wrote (a client that gets the JSON and
+// prints text); nothing when the text is not such an object.
+std::optional<ControlStatus> ParseStatusJson(std::string_view json);
 
 }  // namespace aurivo

@@ -151,6 +151,14 @@ TEST(StatusJson, WritesEveryFieldWithItsType) {
             "bands 0 1024 2048 3000 4095\n3d off\neffect living-room\nvirtual on\nrotate ccw\nled off\n"
             "mic-volume 42\nmic-mute on\nmic-boost off\n");
   EXPECT_EQ(JsonString(std::string("a\nb\x01", 4)), R"("a\u000ab\u0001")");
+  // A client reads the object back to the same status.
+  const std::optional<ControlStatus> read = ParseStatusJson(StatusJson(status));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, status);
+  for (const char* broken :
+       {"", "{", R"({"eq":{"bands":[1,2]}})", R"({"led":1})", R"({"unknown":true})", R"({"skin":"a"} x)"}) {
+    EXPECT_FALSE(ParseStatusJson(broken).has_value()) << broken;
+  }
 }
 
 // ---- The program ----
@@ -241,8 +249,8 @@ class Copy {
     for (const SpeakerPolarRecord& speaker : s.SpeakerPolar) out << speaker.Angle << "/" << speaker.Distance << ",";
     out << "\n";
     for (const Control& c : program_.form().form().controls) {
-      out << ToUtf8(c.name) << " " << c.Visible << " " << c.Left << "," << c.Top << " " << ToUtf8(c.pictureFile)
-          << " " << ToUtf8(c.Caption) << " " << c.Font.color << "\n";
+      out << ToUtf8(c.name) << " " << c.Visible << " " << c.Left << "," << c.Top << " " << ToUtf8(c.pictureFile) << " "
+          << ToUtf8(c.Caption) << " " << c.Font.color << "\n";
     }
     out << "state=" << static_cast<int>(host_.state) << " closing=" << host_.closeRequested
         << " boxes=" << host_.boxes.size() << "\n";
@@ -274,8 +282,8 @@ class Copy {
   std::unique_ptr<Pictures> pictures_ = MakePictures();
   NullSystem desktop_;
   NullWindowHost host_{desktop_};
-  Program program_{ProgramParts{SystemServices{*store_, folders_, *cipher_, *pictures_, host_, host_},
-                                devices_.services()}};
+  Program program_{
+      ProgramParts{SystemServices{*store_, folders_, *cipher_, *pictures_, host_, host_}, devices_.services()}};
 };
 
 struct ClickCase {
@@ -298,7 +306,11 @@ TEST(Requests, GiveTheWireWindowSettingsAndProfileOfTheMatchingClicks) {
       {"effect none", MainControl::PageEffectLabel, {kEffectBathroomTag}, {kEffectNothingTag}, {"effect none"}},
       {"virtual on", MainControl::PageVirtual7p1Label, {}, {kVirtualEnableTag}, {"virtual on"}},
       {"rotate cw", MainControl::PageVirtual7p1Label, {}, {kClockwiseTag}, {"rotate cw"}},
-      {"rotate ccw while cw", MainControl::PageVirtual7p1Label, {kClockwiseTag}, {kCounterclockwiseTag}, {"rotate ccw"}},
+      {"rotate ccw while cw",
+       MainControl::PageVirtual7p1Label,
+       {kClockwiseTag},
+       {kCounterclockwiseTag},
+       {"rotate ccw"}},
       {"rotate off", MainControl::PageVirtual7p1Label, {kCounterclockwiseTag}, {kCounterclockwiseTag}, {"rotate off"}},
       {"led off", MainControl::PageEQLabel, {}, {kLedTag}, {"led off"}},
       {"led on when on", MainControl::PageEQLabel, {}, {}, {"led on"}},
@@ -416,9 +428,9 @@ TEST(Requests, WithoutTheDeviceChangeNothingAndAnswerWithTheWarningsText) {
   Copy copy(false);
   const std::string before = copy.Observed();
   ASSERT_FALSE(copy.channel.Status().device);
-  for (const char* line : {"eq on", "3d on", "preset 2", "band 60 100", "effect theater", "virtual on", "rotate cw",
-                           "led off", "mic-volume 10", "mic-mute on", "mic-boost on", "reset eq", "reset virtual",
-                           "load /x.ini", "save HOME"}) {
+  for (const char* line :
+       {"eq on", "3d on", "preset 2", "band 60 100", "effect theater", "virtual on", "rotate cw", "led off",
+        "mic-volume 10", "mic-mute on", "mic-boost on", "reset eq", "reset virtual", "load /x.ini", "save HOME"}) {
     const std::string request = std::string(line) == "save HOME" ? "save " + copy.Home("x.ini") : line;
     const ControlAnswer answer = copy.channel.Send(request);
     EXPECT_FALSE(answer.done) << line;

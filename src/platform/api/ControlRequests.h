@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,42 @@ struct ControlStatus {
 
   bool operator==(const ControlStatus&) const = default;
 };
+
+// A JSON string literal of UTF-8 text, quotes included.
+inline std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+inline const char* JsonBoolean(bool on) { return on ? "true" : "false"; }
+
+// The status as one JSON object on one line (no line end), as every
+// channel and client writes it.
+inline std::string StatusJson(const ControlStatus& s) {
+  std::string bands;
+  for (std::size_t i = 0; i < s.bands.size(); ++i) bands += (i ? "," : "") + std::to_string(s.bands[i]);
+  return std::string("{\"version\":") + JsonString(s.version) + ",\"device\":" + JsonBoolean(s.device) +
+         ",\"page\":" + JsonString(s.page) + ",\"skin\":" + JsonString(s.skin) +
+         ",\"language\":" + JsonString(s.language) + ",\"eq\":{\"enabled\":" + JsonBoolean(s.eqEnabled) +
+         ",\"preset\":" + std::to_string(s.preset) + ",\"bands\":[" + bands +
+         "]},\"3d\":{\"enabled\":" + JsonBoolean(s.threeDEnabled) + "},\"effect\":" + JsonString(s.effect) +
+         ",\"virtual\":{\"enabled\":" + JsonBoolean(s.virtualEnabled) + ",\"rotate\":" + JsonString(s.rotate) +
+         "},\"led\":" + JsonBoolean(s.led) + ",\"mic\":{\"volume\":" + std::to_string(s.micVolume) +
+         ",\"mute\":" + JsonBoolean(s.micMute) + ",\"boost\":" + JsonBoolean(s.micBoost) + "}}";
+}
 
 // The answer to one request: done, or refused with the reason (the device
 // warning's text, a bad value named, a profile that could not be read).
