@@ -84,6 +84,11 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // shown, raised and activated.
   void RestoreWindow();
 
+  // Serves extension's interfaces on the instance object of the session
+  // bus (nullptr: no more); false when this copy does not own the
+  // instance name.
+  bool ServeOnInstanceObject(QDBusVirtualObject* extension);
+
   // The 20 ms timer, on or off. The main window arms it (SetTimerArmed)
   // only while it has work for the ticks; it runs while armed and Run runs.
   void SetTimerArmed(bool armed) override;
