@@ -37,8 +37,8 @@ QDBusMessage Call(QDBusConnection& bus, const char* interface, const QString& me
 }
 
 std::optional<ControlStatus> ReadStatus(QDBusConnection& bus) {
-  const QDBusMessage reply = Call(bus, "org.freedesktop.DBus.Properties", QStringLiteral("GetAll"),
-                                  {QString::fromLatin1(kRequestInterface)});
+  const QDBusMessage reply =
+      Call(bus, "org.freedesktop.DBus.Properties", QStringLiteral("GetAll"), {QString::fromLatin1(kRequestInterface)});
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
   const QDBusArgument argument = reply.arguments()[0].value<QDBusArgument>();
   QVariantMap properties;

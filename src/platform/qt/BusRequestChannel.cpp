@@ -29,15 +29,20 @@ struct Method {
   const char* arguments;
 };
 constexpr Method kMethods[] = {
-    {"Request", "", "s"},         {"Eq", "eq", "b"},         {"ThreeD", "3d", "b"},
-    {"Preset", "preset", "i"},    {"Band", "band", "ii"},    {"Effect", "effect", "s"},
-    {"Virtual", "virtual", "b"},  {"Rotate", "rotate", "s"}, {"Led", "led", "b"},
-    {"MicVolume", "mic-volume", "i"}, {"MicMute", "mic-mute", "b"}, {"MicBoost", "mic-boost", "b"},
-    {"Reset", "reset", "s"},      {"Load", "load", "s"},     {"Save", "save", "s"},
-    {"Show", "show", ""},         {"Hide", "hide", ""},      {"Quit", "quit", ""},
+    {"Request", "", "s"},         {"Eq", "eq", "b"},
+    {"ThreeD", "3d", "b"},        {"Preset", "preset", "i"},
+    {"Band", "band", "ii"},       {"Effect", "effect", "s"},
+    {"Virtual", "virtual", "b"},  {"Rotate", "rotate", "s"},
+    {"Led", "led", "b"},          {"MicVolume", "mic-volume", "i"},
+    {"MicMute", "mic-mute", "b"}, {"MicBoost", "mic-boost", "b"},
+    {"Reset", "reset", "s"},      {"Load", "load", "s"},
+    {"Save", "save", "s"},        {"Show", "show", ""},
+    {"Hide", "hide", ""},         {"Quit", "quit", ""},
 };
 
-QString DBusType(char kind) { return kind == 'b' ? QStringLiteral("b") : kind == 'i' ? QStringLiteral("i") : QStringLiteral("s"); }
+QString DBusType(char kind) {
+  return kind == 'b' ? QStringLiteral("b") : kind == 'i' ? QStringLiteral("i") : QStringLiteral("s");
+}
 
 }  // namespace
 
@@ -152,9 +157,9 @@ void BusRequestChannel::StatusChanged(const ControlStatus& status) {
   }
   shown_ = now;
   if (changed.isEmpty()) return;
-  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kInstanceObjectPath),
-                                                   QString::fromLatin1(kPropertiesInterface),
-                                                   QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal =
+      QDBusMessage::createSignal(QString::fromLatin1(kInstanceObjectPath), QString::fromLatin1(kPropertiesInterface),
+                                 QStringLiteral("PropertiesChanged"));
   signal << QString::fromLatin1(kRequestInterface) << changed << QStringList();
   QDBusConnection::sessionBus().send(signal);
 }
@@ -165,8 +170,8 @@ bool BusRequestChannel::handleMessage(const QDBusMessage& message, const QDBusCo
   if (!message.interface().isEmpty() && message.interface() != QLatin1String(kRequestInterface)) return false;
   const std::optional<QString> line = RequestLineOf(message.member(), message.arguments());
   if (!line) {
-    connection.send(message.createErrorReply(QDBusError::InvalidArgs,
-                                             QStringLiteral("No method %1 with these arguments").arg(message.member())));
+    connection.send(message.createErrorReply(
+        QDBusError::InvalidArgs, QStringLiteral("No method %1 with these arguments").arg(message.member())));
     return true;
   }
   if (*line == QLatin1String("quit")) {
@@ -212,15 +217,16 @@ bool BusRequestChannel::HandleProperties(const QDBusMessage& message, const QDBu
 QString BusRequestChannel::introspect(const QString&) const {
   QString xml = QStringLiteral("  <interface name=\"io.aurivo.Aurivo1\">\n");
   const char* const properties[][2] = {
-      {"Version", "s"},  {"Device", "b"},        {"Page", "s"},           {"Skin", "s"},   {"Language", "s"},
-      {"EqEnabled", "b"}, {"Preset", "i"},       {"Bands", "ai"},         {"ThreeDEnabled", "b"},
-      {"Effect", "s"},   {"VirtualEnabled", "b"}, {"Rotate", "s"},         {"Led", "b"},    {"MicVolume", "i"},
-      {"MicMute", "b"},  {"MicBoost", "b"},
+      {"Version", "s"},       {"Device", "b"},    {"Page", "s"},           {"Skin", "s"},
+      {"Language", "s"},      {"EqEnabled", "b"}, {"Preset", "i"},         {"Bands", "ai"},
+      {"ThreeDEnabled", "b"}, {"Effect", "s"},    {"VirtualEnabled", "b"}, {"Rotate", "s"},
+      {"Led", "b"},           {"MicVolume", "i"}, {"MicMute", "b"},        {"MicBoost", "b"},
   };
   for (const auto& property : properties) {
-    xml += QStringLiteral("    <property name=\"%1\" type=\"%2\" access=\"read\">\n"
-                          "      <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" "
-                          "value=\"true\"/>\n    </property>\n")
+    xml += QStringLiteral(
+               "    <property name=\"%1\" type=\"%2\" access=\"read\">\n"
+               "      <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" "
+               "value=\"true\"/>\n    </property>\n")
                .arg(QLatin1String(property[0]), QLatin1String(property[1]));
   }
   for (const Method& method : kMethods) {
