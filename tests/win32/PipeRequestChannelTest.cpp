@@ -16,7 +16,8 @@ namespace aurivo {
 namespace {
 
 std::u16string TestPipeName(const char* what) {
-  const std::string name = std::string("\\\\.\\pipe\\aurivo-test-") + what + "-" + std::to_string(GetCurrentProcessId());
+  const std::string name =
+      std::string("\\\\.\\pipe\\aurivo-test-") + what + "-" + std::to_string(GetCurrentProcessId());
   return std::u16string(name.begin(), name.end());
 }
 
@@ -72,9 +73,9 @@ TEST(RequestPipe, IsCreatedWithThatDescriptor) {
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_EQ(GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                            &descriptor),
-            DWORD{ERROR_SUCCESS});
+  ASSERT_EQ(
+      GetSecurityInfo(pipe, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &descriptor),
+      DWORD{ERROR_SUCCESS});
   ExpectUserOnly(dacl, security.user());
   LocalFree(descriptor);
   CloseHandle(pipe);

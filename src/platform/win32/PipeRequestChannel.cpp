@@ -94,8 +94,8 @@ HANDLE CreateRequestPipe(const std::u16string& name, UserOnlySecurity& security,
   if (!security.ok()) return INVALID_HANDLE_VALUE;
   const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
   const DWORD pipeMode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS;
-  return CreateNamedPipeW(reinterpret_cast<const wchar_t*>(name.c_str()), openMode, pipeMode,
-                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, security.attributes());
+  return CreateNamedPipeW(reinterpret_cast<const wchar_t*>(name.c_str()), openMode, pipeMode, PIPE_UNLIMITED_INSTANCES,
+                          4096, 4096, 0, security.attributes());
 }
 
 struct PipeRequestChannel::Client {
@@ -133,8 +133,8 @@ bool PipeRequestChannel::Open(ControlRequestHandler& handler) {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = kWindowClass;
   RegisterClassW(&windowClass);  // fails harmlessly when registered before
-  window_.reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleW(nullptr), nullptr));
+  window_.reset(
+      CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
   if (!window_) return false;
   SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // The first instance is made here, so that a pipe of that name someone
