@@ -43,6 +43,8 @@ std::optional<ControlStatus> ReadStatus(QDBusConnection& bus) {
   const QDBusArgument argument = reply.arguments()[0].value<QDBusArgument>();
   QVariantMap properties;
   argument >> properties;
+  // A copy without the interface (an older version) has no properties.
+  if (!properties.contains(QStringLiteral("Version"))) return std::nullopt;
   return StatusFromProperties(properties);
 }
 

@@ -177,7 +177,7 @@ bool BusRequestChannel::handleMessage(const QDBusMessage& message, const QDBusCo
   if (*line == QLatin1String("quit")) {
     // The answer goes out before the program ends.
     connection.send(message.createReply());
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, this, [this] {
       if (handler_ != nullptr) handler_->Handle("quit");
     });
     return true;
