@@ -54,6 +54,7 @@
 #include "platform/linux/LinuxAudioDevices.h"
 #include "platform/linux/LinuxHidBus.h"
 #include "platform/linux/UdevDeviceMonitor.h"
+#include "platform/qt/BusRequestChannel.h"
 #include "platform/qt/QtInstance.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/sim/SimulatedDevices.h"
@@ -211,6 +212,8 @@ int RunProgram(int argc, char** argv, const RunOptions& options) {
   // Declared in the order they must outlive each other: the window host
   // first, the main window last.
   QtWindowHost host;
+  // Requests from other programs (aurivoctl, busctl) on the session bus.
+  BusRequestChannel busRequests(host);
   const SystemBackends system;
   std::unique_ptr<Simulation> simulation;
   if (options.simulate) simulation = std::make_unique<Simulation>(!options.unplugged, host);
@@ -297,6 +300,7 @@ int RunProgram(int argc, char** argv, const RunOptions& options) {
     }
     return 0;
   }
+  program.ServeRequests(busRequests, AURIVO_VERSION);
   if (program.Shown() && real) real->pump.CheckAccess(sought, notice);
   host.Run();
   waveNotifier.reset();

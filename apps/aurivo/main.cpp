@@ -29,7 +29,12 @@
 #include "platform/win32/Win32HidBus.h"
 #include "platform/win32/Win32ListenSwitch.h"
 #include "platform/win32/Win32MicControl.h"
+#include "platform/win32/PipeRequestChannel.h"
 #include "platform/win32/Win32WaveIn.h"
+
+#ifndef AURIVO_VERSION
+#define AURIVO_VERSION "0.0.0"
+#endif
 
 namespace {
 
@@ -121,6 +126,8 @@ int RunProgram(HINSTANCE instance) {
   }
   std::unique_ptr<RealDevices> real;
   if (!simulation) real = std::make_unique<RealDevices>(host.mainWindow());
+  // Requests from other programs (aurivoctl.exe) on the session's pipe.
+  PipeRequestChannel pipeRequests;
   Program program({system.With(host, host), simulation ? simulation->services() : real->services(),
                    simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog] {
                      if (wireLog) wireLog->Flush();
@@ -136,6 +143,7 @@ int RunProgram(HINSTANCE instance) {
                 MB_OK | MB_ICONERROR);
     return 0;
   }
+  program.ServeRequests(pipeRequests, AURIVO_VERSION);
   // A watcher takes the wire log's first lines, written by now, as the
   // sign that the program is about to run its message loop.
   host.Run();

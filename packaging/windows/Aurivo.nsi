@@ -268,6 +268,7 @@ Section
   SetOverwrite on
   SetOutPath "$INSTDIR"
   File "/oname=${APP_FILE}" "${PROGRAM_SOURCE}"
+  File "/oname=${CLIENT_FILE}" "${CLIENT_SOURCE}"
   !insertmacro INSTALL_PROGRAM_FOLDER_FILES
   WriteUninstaller "$INSTDIR\${UNINSTALL_FILE}"
 
@@ -312,6 +313,7 @@ Section "Uninstall"
   Call un.CloseRunningProgram
 
   Delete "$INSTDIR\${APP_FILE}"
+  Delete "$INSTDIR\${CLIENT_FILE}"
   !insertmacro REMOVE_PROGRAM_FOLDER_FILES
   Delete "$INSTDIR\${UNINSTALL_FILE}"
   RMDir "$INSTDIR"

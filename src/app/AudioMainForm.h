@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ControlRequests.h"
 #include "device/DeviceDiscovery.h"
 #include "device/DriverChannel.h"
 #include "platform/api/AudioDevices.h"
@@ -110,6 +111,14 @@ class TAudioMainForm final : public WindowEvents {
   const std::u16string& applicationTitle() const { return applicationTitle_; }
   const std::u16string& programFolder() const { return window_.programFolder; }
   const DragState& drag() const { return drag_; }
+  // A request from another program (app/ControlRequests.h), carried out
+  // as the matching clicks would be. One that changes the sound is
+  // refused without the device, with the device warning's text and no
+  // message box.
+  ControlAnswer CarryOut(const ControlRequest& request);
+  // What the status request reports.
+  ControlStatus Status(const std::string& version) const;
+
   // Whether the rotation tick has work: a rotation flag is on and the
   // device is present. The 20 ms timer is armed exactly while it has.
   bool RotationRuns() const;
@@ -170,6 +179,13 @@ class TAudioMainForm final : public WindowEvents {
   void PointerMove();
   void PointerRelease();
   void BandSequence(int sliderTag);
+  // Band n (0: 60 Hz) set to code, kept in the current preset, and the
+  // knobs placed again from the stored codes.
+  void PlaceBandCode(int band, std::uint16_t code);
+  // A left click on the picture with tag, as the user makes it.
+  void ClickImage(int tag);
+  Outcome LoadProfileFile(const std::string& path);
+  Outcome SaveProfileFile(const std::string& path);
   void OnMicTrackSet(int top);
   // The no-device warning; at most one for a single left press.
   void DeviceWarning();

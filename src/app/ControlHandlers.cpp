@@ -394,9 +394,13 @@ void TAudioMainForm::PointerRelease() {
 // placed again from the stored codes, so the slider ends on the place of
 // the code it produced.
 void TAudioMainForm::BandSequence(int sliderTag) {
-  SoundContext sound = Sound();
   const int band = sliderTag - kFirstBandTag;
-  ApplyEqBand(sound, band, BandCodeOfSlider(window_, band));
+  PlaceBandCode(band, BandCodeOfSlider(window_, band));
+}
+
+void TAudioMainForm::PlaceBandCode(int band, std::uint16_t code) {
+  SoundContext sound = Sound();
+  ApplyEqBand(sound, band, code);
   StorePresetSlot(sound, settings_.CurrentPreset - 1);
   ShowError(ShowPreset(sound, settings_.CurrentPreset - 1));
 }

@@ -5,7 +5,10 @@
 namespace aurivo {
 
 Program::Program(const ProgramParts& parts)
-    : form_(parts.system, parts.devices, parts.settingsPlace), events_(form_, parts.afterEvent) {}
+    : form_(parts.system, parts.devices, parts.settingsPlace),
+      afterEvent_(parts.afterEvent),
+      events_(*this, form_),
+      requests_(*this) {}
 
 Program::~Program() = default;
 
@@ -17,73 +20,98 @@ Outcome Program::Start(const std::function<bool()>& showWindow) {
   shown_ = !showWindow || showWindow();
   if (shown_) form_.FormActivate();
   // What start-up sent the device is out before the event loop waits.
-  events_.AfterEvent();
+  AfterEvent();
   return {};
 }
 
 void Program::End() {
-  if (!started_) return;
+  if (!started_ || ended_) return;
+  ended_ = true;
   form_.FormDestroy();
-  events_.AfterEvent();
+  AfterEvent();
 }
 
-void Program::Events::AfterEvent() const {
+void Program::AfterEvent() {
   if (afterEvent_) afterEvent_();
+  if (channel_ == nullptr) return;
+  ControlStatus status = form_.Status(version_);
+  if (lastStatus_ == status) return;
+  lastStatus_ = status;
+  channel_->StatusChanged(status);
 }
+
+bool Program::ServeRequests(ControlRequestChannel& channel, std::string version) {
+  version_ = std::move(version);
+  lastStatus_ = form_.Status(version_);
+  if (!channel.Open(requests_)) return false;
+  channel_ = &channel;
+  return true;
+}
+
+ControlAnswer Program::Requests::Handle(std::string_view line) {
+  const ParsedRequest parsed = ParseRequest(line);
+  if (!parsed.request) return {false, parsed.error};
+  if (!program_.started_ || program_.ended_) return {false, "the program is not running"};
+  const ControlAnswer answer = program_.form_.CarryOut(*parsed.request);
+  program_.AfterEvent();
+  return answer;
+}
+
+ControlStatus Program::Requests::Status() { return program_.form_.Status(program_.version_); }
 
 void Program::Events::MouseDown(Control* control, MouseButton button) {
   form_.MouseDown(control, button);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::MouseUp(Control* control, MouseButton button) {
   form_.MouseUp(control, button);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::HandleAppMessage(PointerMessage message) {
   form_.HandleAppMessage(message);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::LanguageMenuClick(int index) {
   form_.LanguageMenuClick(index);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::SkinMenuClick(int index) {
   form_.SkinMenuClick(index);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::CloseMenuClick() {
   form_.CloseMenuClick();
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::TimerTimer() {
   form_.TimerTimer();
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::ExitRequested() {
   form_.ExitRequested();
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::OnDeviceArrived(const DeviceNotice& notice) {
   form_.OnDeviceArrived(notice);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::OnDeviceRemoved(const DeviceNotice& notice) {
   form_.OnDeviceRemoved(notice);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::OnWaveData(std::uintptr_t token) {
   form_.OnWaveData(token);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 }  // namespace aurivo

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/AudioMainForm.h"
 #include "base/Outcome.h"
+#include "platform/api/ControlRequests.h"
 #include "platform/api/Services.h"
 #include "platform/api/WindowEvents.h"
 
@@ -48,6 +51,14 @@ class Program {
   // Whether the start showed the window (and activated the main window).
   bool Shown() const { return shown_; }
 
+  // From now on requests from other programs come in through channel
+  // (which is told of every change of the status after an event or a
+  // request), answered with version in the status. False when the channel
+  // could not be opened; the program runs on without it.
+  bool ServeRequests(ControlRequestChannel& channel, std::string version);
+  // What a channel hands requests to (ServeRequests opens it with this).
+  ControlRequestHandler& requests() { return requests_; }
+
   // What the host reports its events to: the main window's own, each
   // followed by afterEvent.
   WindowEvents& events() { return events_; }
@@ -58,7 +69,7 @@ class Program {
   // The main window's events, each followed by the after-event call.
   class Events final : public WindowEvents {
    public:
-    Events(TAudioMainForm& form, std::function<void()> afterEvent) : form_(form), afterEvent_(std::move(afterEvent)) {}
+    Events(Program& program, TAudioMainForm& form) : program_(program), form_(form) {}
 
     Form& form() override { return form_.form(); }
     void MouseDown(Control* control, MouseButton button) override;
@@ -72,16 +83,36 @@ class Program {
     void OnDeviceArrived(const DeviceNotice& notice) override;
     void OnDeviceRemoved(const DeviceNotice& notice) override;
     void OnWaveData(std::uintptr_t token) override;
-    void AfterEvent() const;
 
    private:
+    Program& program_;
     TAudioMainForm& form_;
-    std::function<void()> afterEvent_;
   };
 
+  // Requests from other programs, between the start and the end.
+  class Requests final : public ControlRequestHandler {
+   public:
+    explicit Requests(Program& program) : program_(program) {}
+    ControlAnswer Handle(std::string_view line) override;
+    ControlStatus Status() override;
+
+   private:
+    Program& program_;
+  };
+
+  // After every event and request: the after-event call, and the channel
+  // told when the status has changed.
+  void AfterEvent();
+
   TAudioMainForm form_;
+  std::function<void()> afterEvent_;
   Events events_;
+  Requests requests_;
+  ControlRequestChannel* channel_ = nullptr;
+  std::string version_;
+  std::optional<ControlStatus> lastStatus_;
   bool started_ = false;
+  bool ended_ = false;
   bool shown_ = false;
 };
 

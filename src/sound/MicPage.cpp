@@ -89,7 +89,10 @@ void OnMicSliderMoved(MicContext& context, int top) {
   // The level asked for is the setting, as a codec setting is, until the
   // system reports the level it took; slider, label and setting show the
   // same level whether or not the write or the read-back succeeds.
-  const std::uint32_t percent = MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength);
+  SetMicLevel(context, MicSliderToPercent(slider.Top, geometry.MicTrackTop, geometry.MicTrackLength));
+}
+
+void SetMicLevel(MicContext& context, std::uint32_t percent) {
   ShowMicLevel(context, percent);
   if (SetMicVolume(context, percent)) ShowMicVolume(context);
 }

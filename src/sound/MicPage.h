@@ -50,6 +50,9 @@ bool SetMicBoost(MicContext& context, std::uint32_t on);
 // what the system reports. When the write or the read-back fails, all three
 // keep the level asked for.
 void OnMicSliderMoved(MicContext& context, int top);
+// A level asked for: shown and set, then read back, as a slider move that
+// stands for it does.
+void SetMicLevel(MicContext& context, std::uint32_t percent);
 
 // A filled recording buffer: the level bar's width follows it.
 bool OnMicData(MicContext& context, std::uintptr_t token);

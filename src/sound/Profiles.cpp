@@ -345,6 +345,20 @@ Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files) 
   files.folders.CreateFolder(folder);
   std::u16string path;
   if (!files.host.ShowSaveDialog(folder, kProfileFilter, kProposedProfileName, path)) return {};
+  return SaveProfileAs(context, files, path);
+}
+
+Outcome SaveProfileTo(SoundContext& context, const ProfileFiles& files, const std::u16string& path) {
+  if (!DevicePresent(context)) return {};
+  return SaveProfileAs(context, files, path);
+}
+
+Outcome LoadProfileFrom(SoundContext& context, const ProfileFiles& files, const std::u16string& path) {
+  if (!DevicePresent(context)) return {};
+  return LoadProfile(context, files.store, path);
+}
+
+Outcome SaveProfileAs(SoundContext& context, const ProfileFiles& files, std::u16string path) {
   if (path.find(u".ini") == std::u16string::npos) path += u".ini";
   if (!SaveProfile(context, files.store, path)) {
     return PlatformError{ErrorKind::kFileWrite, u"The profile could not be saved to " + path +

@@ -74,6 +74,12 @@ Outcome PutSettingsOnDevice(SoundContext& context);
 // is not remembered.
 Outcome SaveProfileWithDialog(SoundContext& context, const ProfileFiles& files);
 Outcome LoadProfileWithDialog(SoundContext& context, const ProfileFiles& files);
+// What the Save button does once its dialog has given path: ".ini" added
+// when the name lacks it, the profile written and the path remembered.
+Outcome SaveProfileAs(SoundContext& context, const ProfileFiles& files, std::u16string path);
+// The Save and Load buttons with path in place of the dialog's answer.
+Outcome SaveProfileTo(SoundContext& context, const ProfileFiles& files, const std::u16string& path);
+Outcome LoadProfileFrom(SoundContext& context, const ProfileFiles& files, const std::u16string& path);
 
 // The profile of the last run, in the per-user folder under %APPDATA%; a
 // damaged one is applied as far as its keys convert.

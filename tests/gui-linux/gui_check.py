@@ -16,8 +16,10 @@
         the minimise and close buttons minimise it (openbox can), with no
         notification; `AURIVO --quit` closes it, and the wire log's
         shut-down, LastProfile.ini and the removed lock file are checked;
-        then SIGTERM and SIGINT each end a fresh run the same way. WORK
-        keeps the run's files (wire.log, config/, home/).
+        then SIGTERM and SIGINT each end a fresh run the same way. Last,
+        aurivoctl (next to AURIVO) and busctl drive a fresh run over the
+        session bus: status, a preset, a band, an effect, watch seeing a
+        click, quit. WORK keeps the run's files (wire.log, config/, home/).
     gui_check.py hide AURIVO WORK
         On a desktop with no window manager (nothing can minimise) and a
         stand-in notification server: the window is hidden at start, and
@@ -33,12 +35,14 @@ Needs a display (scripts/run-gui-check-linux starts Xvfb, a private session
 bus and openbox, or none for `hide`). Every wait polls a condition with a
 time limit. Exit status: 0 success, 1 a check failed, 2 bad usage.
 """
+import json
 import os
 import pathlib
 import shutil
 import signal
 import subprocess
 import sys
+import threading
 
 from driver_support import (BACKGROUND_PART, DEFAULT_SKIN, EXIT_TIMEOUT, STEP_TIMEOUT, Checks, Mouse,
                             NotificationServer, Session, all_match, button_shows, click_and_wait, find_block,
@@ -138,6 +142,7 @@ def run_check(program, work):
         session.end()
         notifications.stop()
     run_termination(checks, Session(program, pathlib.Path(work) / "termination", DEFAULT_SKIN))
+    run_control(checks, Session(program, pathlib.Path(work) / "control", DEFAULT_SKIN))
     return checks.finish("Linux GUI check")
 
 
@@ -378,6 +383,79 @@ def run_hide(program, work):
         session.end()
         notifications.stop()
     return checks.finish("Linux hide check")
+
+
+def run_control(checks, session):
+    """aurivoctl and busctl against a running copy, over the session bus."""
+    ctl = str(pathlib.Path(session.program).parent / "aurivoctl")
+
+    def aurivoctl(*words):
+        return subprocess.run([ctl, *words], env=session.environment(), capture_output=True, text=True,
+                              timeout=EXIT_TIMEOUT)
+
+    def status():
+        result = aurivoctl("--json", "status")
+        return json.loads(result.stdout) if result.returncode == 0 else None
+
+    bad = aurivoctl("preset", "9")
+    checks.expect(bad.returncode == 2 and "'9'" in bad.stderr, "aurivoctl preset 9: exit 2 naming '9'")
+    watch = None
+    try:
+        if not session.start(checks, False):
+            return
+        text = aurivoctl("status")
+        checks.expect(text.returncode == 0 and "device present\n" in text.stdout and "preset 1\n" in text.stdout,
+                      "aurivoctl status: exit 0, device present, preset 1 (was %d: %r)" % (text.returncode,
+                                                                                          text.stdout))
+        first = status()
+        checks.expect(first is not None and first["eq"] == {"enabled": False, "preset": 1, "bands": [1024] * 5}
+                      and first["effect"] == "none" and first["skin"] == DEFAULT_SKIN,
+                      "aurivoctl --json status: EQ off, preset 1, flat bands, no effect (was %r)" % first)
+
+        watch = subprocess.Popen([ctl, "--json", "watch"], env=session.environment(), stdout=subprocess.PIPE,
+                                 text=True)
+        seen = []
+        reader = threading.Thread(target=lambda: seen.extend(json.loads(line) for line in watch.stdout), daemon=True)
+        reader.start()
+        checks.expect(wait_for(lambda: len(seen) >= 1, STEP_TIMEOUT), "aurivoctl watch prints the status at once")
+
+        checks.expect(aurivoctl("preset", "2").returncode == 0 and (status() or {}).get("eq", {}).get("preset") == 2,
+                      "aurivoctl preset 2: exit 0, status shows preset 2")
+        checks.expect(aurivoctl("band", "300", "0x9A0").returncode == 0, "aurivoctl band 300 0x9A0: exit 0")
+        checks.expect(wait_for(lambda: find_block(read_lines(session.wire_log), band_300_write("a0", "09"))
+                               is not None, STEP_TIMEOUT), "band 300 0x9A0 writes the code to 0x122/0x123")
+        checks.expect((status() or {}).get("eq", {}).get("bands", [None] * 2)[1] == 0x9A0,
+                      "status shows the 300 Hz band at 0x9A0")
+        checks.expect(aurivoctl("effect", "theater").returncode == 0, "aurivoctl effect theater: exit 0")
+        checks.expect(wait_for(lambda: find_block(read_lines(session.wire_log), THEATER) is not None, STEP_TIMEOUT),
+                      "effect theater sends the room effect request to the driver")
+        busctl = subprocess.run(["busctl", "--user", "get-property", "io.aurivo.Aurivo", "/io/aurivo/Aurivo",
+                                 "io.aurivo.Aurivo1", "Effect"], env=session.environment(), capture_output=True,
+                                text=True, timeout=EXIT_TIMEOUT)
+        checks.expect(busctl.stdout.strip() == 's "theater"',
+                      "busctl reads the Effect property: %r" % busctl.stdout.strip())
+
+        # A click in the window reaches the watch.
+        if session.raise_with_second_copy(checks, False):
+            eq_down = session.skin.placed("EQ", "EQEQENImageDown")
+            click_and_wait(checks, session, eq_down[0].centre(), lambda c: button_shows(c, eq_down),
+                           "EQ-EN clicked in the window")
+            checks.expect(wait_for(lambda: any(line["eq"]["enabled"] for line in seen), STEP_TIMEOUT),
+                          "aurivoctl watch sees the click on EQ-EN")
+        checks.expect(any(line["eq"]["preset"] == 2 for line in seen), "aurivoctl watch saw preset 2")
+
+        quit_result = aurivoctl("quit")
+        checks.expect(quit_result.returncode == 0, "aurivoctl quit: exit 0 (was %d)" % quit_result.returncode)
+        checks.expect(wait_exit(session.process, EXIT_TIMEOUT) == 0, "the program ends after aurivoctl quit")
+        checks.expect(wait_exit(watch, EXIT_TIMEOUT) == 0, "aurivoctl watch ends with the program")
+        checks.expect(read_lines(session.wire_log)[-len(SHUT_DOWN):] == SHUT_DOWN,
+                      "aurivoctl quit: wire log ends with the shut-down")
+        gone = aurivoctl("status")
+        checks.expect(gone.returncode == 1, "aurivoctl status: exit 1 when no copy runs (was %d)" % gone.returncode)
+    finally:
+        if watch is not None and watch.poll() is None:
+            watch.kill()
+        session.end()
 
 
 def run_screens(program, output):

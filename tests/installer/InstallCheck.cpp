@@ -660,7 +660,8 @@ class InstallCheck {
     report_.Expect(WriteBytes(file, tamperedBytes_), "an installed file changed on disk");
   }
 
-  // The install folder holds exactly the program, the program folder
+  // The install folder holds exactly the program and aurivoctl.exe, the
+  // program folder
   // content byte for byte (without the Linux-only linux folder) and the
   // uninstaller; the shortcuts, the uninstall entry and the start-up entry
   // are as the configuration names them; the uninstall entry gives
@@ -669,6 +670,8 @@ class InstallCheck {
     Tree expected = ReadTree(dataDir_);
     std::erase_if(expected, [](const auto& file) { return file.first.rfind(L"linux\\", 0) == 0; });
     expected[layout_.appFile] = ReadBytes(program_).value_or("<program not readable>");
+    expected[L"aurivoctl.exe"] =
+        ReadBytes(fs::path(program_).parent_path() / L"aurivoctl.exe").value_or("<aurivoctl not readable>");
     Tree installed = ReadTree(layout_.installPath);
     const auto uninstaller = installed.find(layout_.uninstallFile);
     report_.Expect(uninstaller != installed.end() && uninstaller->second.rfind("MZ", 0) == 0,

@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/ControlRequests.h"
 #include "app/Program.h"
 #include "base/FilePath.h"
 #include "base/RegularFile.h"
 #include "base/WideText.h"
+#include "platform/null/MemoryRequestChannel.h"
 #include "platform/null/NullWindowHost.h"
 #include "platform/null/RedirectedFolders.h"
 #include "platform/sim/SimulatedDevices.h"
@@ -70,6 +72,8 @@ struct RunningCopy {
   NullWindowHost host;
   Program program;
   TAudioMainForm& form;
+  // Requests from other programs (the request command).
+  MemoryRequestChannel requests;
 };
 
 // What `print window` shows once the program has ended.
@@ -159,7 +163,7 @@ class Runner {
     Handler handler;
     When when;
   };
-  static const std::array<Command, 17> kCommands;
+  static const std::array<Command, 18> kCommands;
 
   std::optional<ScriptError> PrintCommand(std::u16string_view command, std::u16string_view rest);
   std::optional<ScriptError> StartCommand(std::u16string_view command, std::u16string_view rest);
@@ -173,6 +177,7 @@ class Runner {
   std::optional<ScriptError> CountCommand(std::u16string_view command, std::u16string_view rest);
   std::optional<ScriptError> ExitMessageCommand(std::u16string_view command, std::u16string_view rest);
   std::optional<ScriptError> CloseCommand(std::u16string_view command, std::u16string_view rest);
+  std::optional<ScriptError> RequestCommand(std::u16string_view command, std::u16string_view rest);
 
   std::optional<ScriptError> Start();
   void EndIfClosed();
@@ -224,6 +229,7 @@ std::optional<ScriptError> Runner::Start() {
     return std::nullopt;
   }
   program_ = std::move(copy);
+  program_->program.ServeRequests(program_->requests, "scenario");
   phase_ = Phase::kRunning;
   EndIfClosed();
   return std::nullopt;
@@ -373,7 +379,7 @@ std::u16string_view NextWord(std::u16string_view& text) {
 // Every command with its handler and when it may come: at any time (the
 // prints, start), until the program has ended (setting up the world), or
 // only while it runs.
-const std::array<Runner::Command, 17> Runner::kCommands = {{
+const std::array<Runner::Command, 18> Runner::kCommands = {{
     {u"print", &Runner::PrintCommand, When::kAnyTime},
     {u"start", &Runner::StartCommand, When::kAnyTime},
     {u"device", &Runner::DeviceCommand, When::kUntilEnded},
@@ -391,6 +397,7 @@ const std::array<Runner::Command, 17> Runner::kCommands = {{
     {u"wave", &Runner::CountCommand, When::kWhileRunning},
     {u"exit-message", &Runner::ExitMessageCommand, When::kWhileRunning},
     {u"close", &Runner::CloseCommand, When::kWhileRunning},
+    {u"request", &Runner::RequestCommand, When::kWhileRunning},
 }};
 
 std::optional<ScriptError> Runner::Run(std::u16string_view line) {
@@ -578,6 +585,20 @@ std::optional<ScriptError> Runner::ExitMessageCommand(std::u16string_view, std::
 std::optional<ScriptError> Runner::CloseCommand(std::u16string_view, std::u16string_view rest) {
   if (!rest.empty()) return ScriptError{"close takes nothing more"};
   program_->host.CloseWindow();
+  EndIfClosed();
+  return std::nullopt;
+}
+
+// A request line from another program, as a channel hands it over; a
+// refusal prints its reason, status prints the status.
+std::optional<ScriptError> Runner::RequestCommand(std::u16string_view, std::u16string_view rest) {
+  const std::string line = ToUtf8(rest);
+  const ControlAnswer answer = program_->requests.Send(line);
+  if (!answer.done) {
+    out_ << "refused " << answer.reason << "\n";
+  } else if (line == "status") {
+    out_ << StatusText(program_->requests.Status());
+  }
   EndIfClosed();
   return std::nullopt;
 }

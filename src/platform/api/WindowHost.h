@@ -147,6 +147,9 @@ class WindowHost {
   // The tray icon's double click restores the window by itself.
   virtual void HideToTray() = 0;
   virtual void Minimize() = 0;
+  // The window back on the screen, raised, as the tray icon's double click
+  // shows it.
+  virtual void RestoreFromTray() = 0;
   // Lets the user move the window by dragging it, as by a caption bar.
   virtual void StartWindowMove() = 0;
   // Asks the event loop to close the main window; the loop then ends and

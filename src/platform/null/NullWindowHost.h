@@ -106,7 +106,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
   }
 
   // The tray icon's double click.
-  void RestoreFromTray() { state = WindowState::kShown; }
+  void RestoreFromTray() override { state = WindowState::kShown; }
   // Puts the pointer on a client point.
   void MovePointerTo(int x, int y) { cursor = {windowOrigin.x + x, windowOrigin.y + y}; }
   // Whether an exit request of that name reaches the program: the program

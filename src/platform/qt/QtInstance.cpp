@@ -93,7 +93,8 @@ bool InstanceLock::HeldElsewhere(const std::string& path) {
 }
 
 bool InstanceService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
-  if (message.type() != QDBusMessage::MethodCallMessage || message.interface() != kInstanceInterface) return false;
+  const bool ours = message.type() == QDBusMessage::MethodCallMessage && message.interface() == kInstanceInterface;
+  if (!ours) return extension_ != nullptr && extension_->handleMessage(message, connection);
   const QString member = message.member();
   if (member != QLatin1String("Raise") && member != QLatin1String("Quit")) return false;
   // The answer goes out first; the work runs on the next turn of the event
@@ -104,12 +105,13 @@ bool InstanceService::handleMessage(const QDBusMessage& message, const QDBusConn
   return true;
 }
 
-QString InstanceService::introspect(const QString&) const {
-  return QStringLiteral(
-      "  <interface name=\"io.aurivo.Aurivo\">\n"
-      "    <method name=\"Raise\"/>\n"
-      "    <method name=\"Quit\"/>\n"
-      "  </interface>\n");
+QString InstanceService::introspect(const QString& path) const {
+  return (extension_ != nullptr ? extension_->introspect(path) : QString()) +
+         QStringLiteral(
+             "  <interface name=\"io.aurivo.Aurivo\">\n"
+             "    <method name=\"Raise\"/>\n"
+             "    <method name=\"Quit\"/>\n"
+             "  </interface>\n");
 }
 
 bool InstanceNameOwned() {

@@ -59,9 +59,14 @@ class InstanceService final : public QDBusVirtualObject {
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
   QString introspect(const QString& path) const override;
 
+  // Another object's interfaces served on the same path (the requests
+  // from other programs); nullptr: none.
+  void SetExtension(QDBusVirtualObject* extension) { extension_ = extension; }
+
  private:
   std::function<void()> raise_;
   std::function<void()> quit_;
+  QDBusVirtualObject* extension_ = nullptr;
 };
 
 // Whether the session bus has an owner of the instance name.

@@ -745,6 +745,12 @@ bool QtWindowHost::CreateInstanceMark(const std::u16string& name) {
   return locked || busNameOwned_;
 }
 
+bool QtWindowHost::ServeOnInstanceObject(QDBusVirtualObject* extension) {
+  if (!busNameOwned_ || !instanceService_) return false;
+  instanceService_->SetExtension(extension);
+  return true;
+}
+
 bool QtWindowHost::RaiseFirstCopy(const std::u16string&) { return CallRunningCopy("Raise") == RemoteCall::kAnswered; }
 
 std::uint8_t QtWindowHost::SystemVersionClass() {

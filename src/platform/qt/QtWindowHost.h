@@ -95,6 +95,11 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // shown, raised and activated.
   void RestoreWindow();
 
+  // Serves extension's interfaces on the instance object of the session
+  // bus (nullptr: no more); false when this copy does not own the
+  // instance name.
+  bool ServeOnInstanceObject(QDBusVirtualObject* extension);
+
   // The 20 ms timer, on or off. The main window arms it (SetTimerArmed)
   // only while it has work for the ticks; it runs while armed and Run runs.
   void SetTimerArmed(bool armed) override;
@@ -132,6 +137,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   void SetApplicationTitle(const std::u16string& title) override;
   void SetTrayHint(const std::u16string& hint) override;
   void HideToTray() override;
+  void RestoreFromTray() override { RestoreWindow(); }
   void Minimize() override;
   void StartWindowMove() override;
   void CloseWindow() override;

@@ -104,6 +104,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   void SetApplicationTitle(const std::u16string& title) override;
   void SetTrayHint(const std::u16string& hint) override;
   void HideToTray() override;
+  void RestoreFromTray() override { RestoreApplication(); }
   void Minimize() override;
   void StartWindowMove() override;
   void CloseWindow() override;
