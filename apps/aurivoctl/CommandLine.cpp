@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "app/ControlRequests.h"
@@ -57,6 +58,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
   }
   result.line = line;
   return result;
+}
+
+std::optional<int> AnswerWithoutSending(const CommandLine& command) {
+  if (command.help) {
+    std::fputs(kUsage, stdout);
+    return kExitDone;
+  }
+  if (!command.error.empty()) {
+    std::fprintf(stderr, "aurivoctl: %s\n%s", command.error.c_str(), kUsage);
+    return kExitUsage;
+  }
+  return std::nullopt;
 }
 
 std::string WatchLine(const ControlStatus* before, const ControlStatus& now, bool json) {

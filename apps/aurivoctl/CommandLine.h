@@ -3,6 +3,7 @@
 // a working folder of its own), whether JSON is wanted, or the bad word.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const std::string& workingFolder);
+
+// For --help prints the usage on standard output, for bad usage the error
+// and the usage on standard error, and gives the exit status; nothing when
+// the request is to be sent.
+std::optional<int> AnswerWithoutSending(const CommandLine& command);
 
 // One line for watch: the text status's lines that differ from before,
 // joined by "; " (the whole status the first time), or the JSON object.

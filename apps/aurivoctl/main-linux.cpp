@@ -86,14 +86,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::error_code code;
   const CommandLine command = ParseCommandLine(arguments, std::filesystem::current_path(code).string());
-  if (command.help) {
-    std::fputs(kUsage, stdout);
-    return kExitDone;
-  }
-  if (!command.error.empty()) {
-    std::fprintf(stderr, "aurivoctl: %s\n%s", command.error.c_str(), kUsage);
-    return kExitUsage;
-  }
+  if (const std::optional<int> status = AnswerWithoutSending(command)) return *status;
   QCoreApplication application(argc, argv);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return Refused(QStringLiteral("no session bus: no running copy of Aurivo can be reached"));

@@ -103,14 +103,7 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t folder[MAX_PATH * 4] = {};
   GetCurrentDirectoryW(static_cast<DWORD>(std::size(folder)), folder);
   const CommandLine command = ParseCommandLine(arguments, Utf8(folder));
-  if (command.help) {
-    std::fputs(kUsage, stdout);
-    return kExitDone;
-  }
-  if (!command.error.empty()) {
-    std::fprintf(stderr, "aurivoctl: %s\n%s", command.error.c_str(), kUsage);
-    return kExitUsage;
-  }
+  if (const std::optional<int> status = AnswerWithoutSending(command)) return *status;
   const std::u16string name = RequestPipeName();
   Pipe pipe(Connect(name));
   if (!pipe.open()) return Refused("no running copy of Aurivo");

@@ -96,12 +96,14 @@ bool IsAbsolutePath(std::string_view path) {
 ParsedRequest Fail(std::string error) { return {std::nullopt, std::move(error)}; }
 ParsedRequest Done(RequestKind kind, int value = 0) { return {ControlRequest{kind, value, 0, {}}, {}}; }
 
-// The requests that take one on/off word.
-struct SwitchRequest {
+// A request's word and what it asks.
+struct NamedRequest {
   std::string_view name;
   RequestKind kind;
 };
-constexpr std::array<SwitchRequest, 6> kSwitchRequests = {{
+
+// The requests that take one on/off word.
+constexpr std::array<NamedRequest, 6> kSwitchRequests = {{
     {"eq", RequestKind::kEq},
     {"3d", RequestKind::k3D},
     {"virtual", RequestKind::kVirtual},
@@ -111,11 +113,7 @@ constexpr std::array<SwitchRequest, 6> kSwitchRequests = {{
 }};
 
 // The requests that take nothing more.
-struct PlainRequest {
-  std::string_view name;
-  RequestKind kind;
-};
-constexpr std::array<PlainRequest, 5> kPlainRequests = {{
+constexpr std::array<NamedRequest, 5> kPlainRequests = {{
     {"status", RequestKind::kStatus},
     {"watch", RequestKind::kWatch},
     {"show", RequestKind::kShow},
@@ -136,12 +134,12 @@ ParsedRequest ParseWords(std::string_view name, std::string_view rest) {
   const std::string_view second = NextWord(rest);
   if (!rest.empty()) return Fail(std::string(name) + ": too many words, from " + Quoted(NextWord(rest)));
 
-  for (const PlainRequest& plain : kPlainRequests) {
+  for (const NamedRequest& plain : kPlainRequests) {
     if (name != plain.name) continue;
     if (!first.empty()) return Fail(std::string(name) + " takes nothing more, not " + Quoted(first));
     return Done(plain.kind);
   }
-  for (const SwitchRequest& request : kSwitchRequests) {
+  for (const NamedRequest& request : kSwitchRequests) {
     if (name != request.name) continue;
     const std::optional<int> on = ParseSwitch(first);
     if (!on || !second.empty()) {
