@@ -205,8 +205,8 @@ void TAudioMainForm::PageByKey(int tabNumber, int step) {
   const auto count = static_cast<int>(tabs.size());
   int chosen = tabNumber - 1;
   if (step != 0) {
-    const auto current = std::find_if(tabs.begin(), tabs.end(),
-                                      [this](const Control* tab) { return PageOfTab(tab->Tag) == window_.currentPage; });
+    const auto current = std::find_if(
+        tabs.begin(), tabs.end(), [this](const Control* tab) { return PageOfTab(tab->Tag) == window_.currentPage; });
     // From a page without a shown tab, forward goes to the first tab.
     const int at = current == tabs.end() ? (step > 0 ? -1 : 0) : static_cast<int>(current - tabs.begin());
     chosen = ((at + step) % count + count) % count;

@@ -105,9 +105,7 @@ bool InsideWindow(const Form& form, const Control& control) {
   return right > 0 && bottom > 0 && control.Left < form.ClientWidth && control.Top < form.ClientHeight;
 }
 
-bool TakesFocus(const Form& form, const Control& control) {
-  return TakesFocus(control) && InsideWindow(form, control);
-}
+bool TakesFocus(const Form& form, const Control& control) { return TakesFocus(control) && InsideWindow(form, control); }
 
 }  // namespace
 
@@ -150,9 +148,7 @@ const Control* FocusedControl(const Form& form) {
   return TakesFocus(form, control) ? &control : nullptr;
 }
 
-Control* FocusedControl(Form& form) {
-  return const_cast<Control*>(FocusedControl(static_cast<const Form&>(form)));
-}
+Control* FocusedControl(Form& form) { return const_cast<Control*>(FocusedControl(static_cast<const Form&>(form))); }
 
 const Control* FocusRingControl(const Form& form) { return form.focus.ringShown ? FocusedControl(form) : nullptr; }
 
@@ -164,8 +160,7 @@ std::uint32_t FocusRingPixel(std::uint32_t under) {
     const double c = static_cast<double>(channel & 0xFFu) / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
-  const double luminance =
-      0.2126 * linear(under >> 16) + 0.7152 * linear(under >> 8) + 0.0722 * linear(under);
+  const double luminance = 0.2126 * linear(under >> 16) + 0.7152 * linear(under >> 8) + 0.0722 * linear(under);
   return luminance > 0.179 ? 0x000000u : 0xFFFFFFu;
 }
 

@@ -120,9 +120,9 @@ constexpr KeyModifiers kCtrlShift{true, true};
 // The shipped layout's tab walk on each page: the tabs, then the frame's
 // buttons, then the page, then the LED.
 TEST(Keyboard, TabWalksThePagesControlsInReadingOrder) {
-  const std::vector<std::u16string> tabsAndFrame = {u"PageEQLabel", u"PageEffectLabel", u"PageMicLabel",
-                                                    u"PageVirtual7p1Label", u"Menu1Image", u"Menu2Image",
-                                                    u"Menu3Image", u"MinimizeImage", u"CloseImage"};
+  const std::vector<std::u16string> tabsAndFrame = {u"PageEQLabel",         u"PageEffectLabel", u"PageMicLabel",
+                                                    u"PageVirtual7p1Label", u"Menu1Image",      u"Menu2Image",
+                                                    u"Menu3Image",          u"MinimizeImage",   u"CloseImage"};
   struct Case {
     Key pageKey;
     std::vector<std::u16string> page;
@@ -138,8 +138,8 @@ TEST(Keyboard, TabWalksThePagesControlsInReadingOrder) {
       {Key::kDigit3, {u"MicBoostImage", u"MicMuteImage", u"MicSliderImage"}},
       {Key::kDigit4,
        {u"VirtualEnableImage", u"VirtualClockwiseImage", u"VirtualCounterclockwiseImage", u"VirtualResetImage",
-        u"VirtualLImage", u"VirtualRImage", u"VirtualCImage", u"VirtualSUBImage", u"VirtualLSImage",
-        u"VirtualRSImage", u"VirtualLBImage", u"VirtualRBImage"}},
+        u"VirtualLImage", u"VirtualRImage", u"VirtualCImage", u"VirtualSUBImage", u"VirtualLSImage", u"VirtualRSImage",
+        u"VirtualLBImage", u"VirtualRBImage"}},
   };
   Session session(true);
   ASSERT_TRUE(session.started);
@@ -280,9 +280,9 @@ TEST(Keyboard, WithoutADeviceKeysWarnAsClicksDo) {
     KeyModifiers modifiers;
   };
   const std::vector<Case> cases = {
-      {MainControl::EQEQENImage, Key::kSpace, {}},       {MainControl::PageMicLabel, Key::kEnter, {}},
-      {MainControl::Menu3Image, Key::kSpace, {}},        {MainControl::MinimizeImage, Key::kEnter, {}},
-      {MainControl::EQ300HzSliderImage, Key::kUp, {}},   {MainControl::EQ60HzSliderImage, Key::kPageDown, {}},
+      {MainControl::EQEQENImage, Key::kSpace, {}},     {MainControl::PageMicLabel, Key::kEnter, {}},
+      {MainControl::Menu3Image, Key::kSpace, {}},      {MainControl::MinimizeImage, Key::kEnter, {}},
+      {MainControl::EQ300HzSliderImage, Key::kUp, {}}, {MainControl::EQ60HzSliderImage, Key::kPageDown, {}},
   };
   for (const Case& c : cases) {
     Session keys(false);
@@ -321,10 +321,10 @@ TEST(Keyboard, SliderKeysAndTheWheelStepAsADragDoes) {
   };
   const int far = 1000;
   const std::vector<Case> cases = {
-      {MainControl::EQ300HzSliderImage, Key::kUp, -1},      {MainControl::EQ300HzSliderImage, Key::kDown, 1},
+      {MainControl::EQ300HzSliderImage, Key::kUp, -1},       {MainControl::EQ300HzSliderImage, Key::kDown, 1},
       {MainControl::EQ1200HzSliderImage, Key::kPageUp, -10}, {MainControl::EQ60HzSliderImage, Key::kPageDown, 10},
       {MainControl::EQ12000HzSliderImage, Key::kHome, -far}, {MainControl::EQ3600HzSliderImage, Key::kEnd, far},
-      {MainControl::MicSliderImage, Key::kPageDown, 10},    {MainControl::MicSliderImage, Key::kEnd, far},
+      {MainControl::MicSliderImage, Key::kPageDown, 10},     {MainControl::MicSliderImage, Key::kEnd, far},
   };
   for (const Case& c : cases) {
     Session keys(true);
