@@ -6,6 +6,7 @@
 // bands and the microphone slider. Every key runs the handlers a click or
 // a drag runs, so the device sees the same wire either way.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -148,8 +149,13 @@ void TAudioMainForm::WheelTurned(Control* control, int notches) {
   }
   if (knob == nullptr) return;
   EventScope scope(*this);
-  const int count = std::min(notches < 0 ? -notches : notches, kMostNotches);
-  for (int i = 0; i < count; ++i) SliderKey(*knob, notches > 0 ? -1 : 1);
+  const auto count = std::min<std::int64_t>(std::abs(std::int64_t{notches}), kMostNotches);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const int top = knob->Top;
+    SliderKey(*knob, notches > 0 ? -1 : 1);
+    // At the end of its track the knob stays; further notches change nothing.
+    if (knob->Top == top) break;
+  }
 }
 
 // What a left click on control does: the pointer hook's device warning

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -436,6 +437,19 @@ TEST(Keyboard, TheWheelOverABandOrTheMicSliderStepsItPerNotch) {
     EXPECT_EQ(wheel.wire(), keys.wire()) << name;
     EXPECT_EQ(wheel.form->settings().MicVolumePercent, keys.form->settings().MicVolumePercent) << name;
     EXPECT_FALSE(wheel.model().focus.ringShown) << name;
+  }
+
+  // Any number of notches at once ends at the end of the track, as End
+  // does.
+  for (int notches : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    Session wheel(true);
+    Session keys(true);
+    Control& knob = wheel[MainControl::EQ1200HzSliderImage];
+    wheel.form->WheelTurned(&knob, notches);
+    ASSERT_TRUE(keys.FocusOn(keys[MainControl::EQ1200HzSliderImage]));
+    keys.Press(notches > 0 ? Key::kHome : Key::kEnd);
+    EXPECT_EQ(knob.Top, keys[MainControl::EQ1200HzSliderImage].Top) << notches;
+    EXPECT_EQ(wheel.wire().back(), keys.wire().back()) << notches;
   }
 
   // Elsewhere the wheel does nothing.

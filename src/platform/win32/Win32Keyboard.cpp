@@ -51,9 +51,8 @@ void DrawFocusRing(HDC dc, const Form& form, const RECT& area) {
       if (!OnFocusRing(*control, static_cast<int>(x), static_cast<int>(y))) continue;
       const COLORREF under = GetPixel(dc, static_cast<int>(x), static_cast<int>(y));
       if (under == CLR_INVALID) continue;
-      const std::uint32_t ring =
-          FocusRingPixel((std::uint32_t{GetRValue(under)} << 16) | (std::uint32_t{GetGValue(under)} << 8) |
-                         GetBValue(under));
+      const std::uint32_t ring = FocusRingPixel((std::uint32_t{GetRValue(under)} << 16) |
+                                                (std::uint32_t{GetGValue(under)} << 8) | GetBValue(under));
       SetPixelV(dc, static_cast<int>(x), static_cast<int>(y), RGB(ring >> 16, (ring >> 8) & 0xFF, ring & 0xFF));
     }
   }
