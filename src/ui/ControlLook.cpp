@@ -86,7 +86,7 @@ RepaintArea RepaintTracker::Changes(const Form& form) {
   }
   const Control* ringControl = FocusRingControl(form);
   const bool ringDrawn = ringControl != nullptr;
-  const ClientBox ring = ringDrawn ? LookOf(*ringControl).box : ClientBox{};
+  const ClientBox ring = ringDrawn ? FocusRingBox(*ringControl) : ClientBox{};
   if (!area.whole && (ringDrawn != ringDrawn_ || ring != ring_)) {
     if (ringDrawn_) area.boxes.push_back(ring_);
     if (ringDrawn) area.boxes.push_back(ring);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ui/MainFormLayout.h"
+#include "ui/ValueRanges.h"
 
 namespace aurivo {
 
@@ -164,12 +165,21 @@ std::uint32_t FocusRingPixel(std::uint32_t under) {
   return luminance > 0.179 ? 0x000000u : 0xFFFFFFu;
 }
 
+ClientBox FocusRingBox(const Control& control) {
+  auto at = [](long long value) { return SaturateToInt(value); };
+  const long long left = control.Left;
+  const long long top = control.Top;
+  return ClientBox{at(left - kFocusRingWidth), at(top - kFocusRingWidth),
+                   at(left + std::max(control.Width, 0) + kFocusRingWidth),
+                   at(top + std::max(control.Height, 0) + kFocusRingWidth)};
+}
+
 bool OnFocusRing(const Control& control, int x, int y) {
+  const ClientBox ring = FocusRingBox(control);
+  if (x < ring.left || y < ring.top || x >= ring.right || y >= ring.bottom) return false;
   const long long dx = static_cast<long long>(x) - control.Left;
   const long long dy = static_cast<long long>(y) - control.Top;
-  if (dx < 0 || dy < 0 || dx >= control.Width || dy >= control.Height) return false;
-  return dx < kFocusRingWidth || dy < kFocusRingWidth || dx >= control.Width - kFocusRingWidth ||
-         dy >= control.Height - kFocusRingWidth;
+  return dx < 0 || dy < 0 || dx >= control.Width || dy >= control.Height;
 }
 
 }  // namespace aurivo

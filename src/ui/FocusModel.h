@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/ControlLook.h"
 #include "ui/Form.h"
 
 namespace aurivo {
@@ -56,12 +57,17 @@ const Control* FocusedControl(const Form& form);
 // but only once a key has been pressed.
 const Control* FocusRingControl(const Form& form);
 
-// The ring is kFocusRingWidth pixels wide, drawn just inside the control's
-// rectangle. Each of its pixels is black or white, whichever stands out
-// more from the pixel of the window it covers (0x00RRGGBB in and out), so
-// it keeps a contrast of at least 4.5:1 against any skin.
+// The ring is kFocusRingWidth pixels wide, drawn just outside the
+// control's rectangle, so it never covers the control's own caption or
+// picture. Each of its pixels is black or white, whichever stands out more
+// from the pixel of the window it covers (0x00RRGGBB in and out), so it
+// keeps a contrast of at least 4.5:1 against any skin.
 inline constexpr int kFocusRingWidth = 2;
 std::uint32_t FocusRingPixel(std::uint32_t under);
+
+// The box the ring around control takes: the control's box grown by the
+// ring's width on every side.
+ClientBox FocusRingBox(const Control& control);
 
 // Whether the pixel (x, y) of the window belongs to the ring around
 // control.

@@ -568,23 +568,24 @@ TEST(FocusRing, EveryPixelKeepsItsContrast) {
   EXPECT_EQ(FocusRingPixel(0x000000), 0xFFFFFFu);
 }
 
-TEST(FocusRing, IsTwoPixelsInsideTheControl) {
+TEST(FocusRing, IsTwoPixelsAroundTheControl) {
   Control control;
   control.Left = 10;
   control.Top = 20;
-  control.Width = 6;
-  control.Height = 5;
-  // Rows of the control and one pixel around it; x marks the ring.
+  control.Width = 2;
+  control.Height = 1;
+  // From one pixel outside the ring's box; x marks the ring.
   const std::vector<std::string> expected = {
       "........", ".xxxxxx.", ".xxxxxx.", ".xx..xx.", ".xxxxxx.", ".xxxxxx.", "........",
   };
   std::vector<std::string> drawn;
-  for (int y = 19; y <= 25; ++y) {
+  for (int y = 17; y <= 23; ++y) {
     std::string row;
-    for (int x = 9; x <= 16; ++x) row += OnFocusRing(control, x, y) ? 'x' : '.';
+    for (int x = 7; x <= 14; ++x) row += OnFocusRing(control, x, y) ? 'x' : '.';
     drawn.push_back(row);
   }
   EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(FocusRingBox(control), (ClientBox{8, 18, 14, 23}));
 }
 
 }  // namespace

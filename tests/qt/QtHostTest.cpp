@@ -328,8 +328,8 @@ TEST(QtWindowHost, TheWheelReportsWholeNotchesOverTheControlUnderIt) {
   host.Attach(nullptr);
 }
 
-// The focus ring: nothing before the first key, then two pixels inside the
-// focused control, each black or white against what it covers.
+// The focus ring: nothing before the first key, then two pixels around
+// the focused control, each black or white against what it covers.
 TEST(QtWindowHost, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
   QtWindowHost host;
   RecordingEvents events;
@@ -337,6 +337,10 @@ TEST(QtWindowHost, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
   form.ClientWidth = 40;
   form.ClientHeight = 20;
   form.BackgroundColor = 0x00800000;  // navy, 0x00BBGGRR
+  // A yellow button on the navy background, and a navy one on a yellow
+  // panel.
+  Control panel = Image(16, 0, 18, 16, SolidPicture(1, 1, 0xFFFF00FF));
+  panel.Stretch = true;
   Control light = Image(4, 4, 10, 8, SolidPicture(1, 1, 0xFFFF00FF));
   Control dark = Image(20, 4, 10, 8, SolidPicture(1, 1, 0x000080FF));
   for (Control* button : {&light, &dark}) {
@@ -344,33 +348,35 @@ TEST(QtWindowHost, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
     button->Tag = kEqEnableTag;
     button->OnMouseDown = Handler::kOnImageMouseDown;
   }
-  form.controls = {light, dark};
+  form.controls = {panel, light, dark};
   host.Attach(&events);
   host.SetClientSize(40, 20);
   auto paint = [&] { return host.mainWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
   const QRgb yellow = qRgb(255, 255, 0);
   const QRgb navy = qRgb(0, 0, 128);
-  form.focus.index = 0;
+  form.focus.index = 1;
   QImage image = paint();
-  EXPECT_EQ(image.pixel(4, 4), yellow) << "no key yet";
-  EXPECT_EQ(image.pixel(13, 11), yellow);
+  EXPECT_EQ(image.pixel(2, 2), navy) << "no key yet";
+  EXPECT_EQ(image.pixel(15, 13), navy);
 
   form.focus.ringShown = true;
   image = paint();
-  for (QPoint p : {QPoint(4, 4), QPoint(5, 5), QPoint(13, 11), QPoint(12, 10), QPoint(8, 4), QPoint(4, 8)}) {
+  for (QPoint p : {QPoint(2, 2), QPoint(3, 3), QPoint(15, 13), QPoint(14, 12), QPoint(8, 2), QPoint(2, 8)}) {
+    EXPECT_EQ(image.pixel(p), qRgb(255, 255, 255)) << p.x() << ", " << p.y();
+  }
+  EXPECT_EQ(image.pixel(4, 4), yellow) << "the control itself is not covered";
+  EXPECT_EQ(image.pixel(13, 11), yellow);
+  EXPECT_EQ(image.pixel(1, 1), navy);
+  EXPECT_EQ(image.pixel(18, 2), yellow);
+
+  form.focus.index = 2;
+  image = paint();
+  EXPECT_EQ(image.pixel(2, 2), navy);
+  for (QPoint p : {QPoint(18, 2), QPoint(19, 3), QPoint(31, 13), QPoint(30, 12), QPoint(25, 2), QPoint(18, 9)}) {
     EXPECT_EQ(image.pixel(p), qRgb(0, 0, 0)) << p.x() << ", " << p.y();
   }
-  EXPECT_EQ(image.pixel(6, 6), yellow);
-  EXPECT_EQ(image.pixel(11, 9), yellow);
-  EXPECT_EQ(image.pixel(3, 3), navy);
   EXPECT_EQ(image.pixel(20, 4), navy);
-
-  form.focus.index = 1;
-  image = paint();
-  EXPECT_EQ(image.pixel(4, 4), yellow);
-  EXPECT_EQ(image.pixel(20, 4), qRgb(255, 255, 255));
-  EXPECT_EQ(image.pixel(29, 11), qRgb(255, 255, 255));
-  EXPECT_EQ(image.pixel(22, 6), navy);
+  EXPECT_EQ(image.pixel(17, 1), yellow);
   host.Attach(nullptr);
 }
 

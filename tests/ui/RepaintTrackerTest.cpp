@@ -73,8 +73,8 @@ TEST(RepaintTracker, RepaintsOnlyWhereALookChanged) {
   }
 }
 
-// The focus ring lies inside its control's box: it is repainted where it
-// comes, goes or leaves, and not for a focus that draws no ring yet.
+// The focus ring lies around its control: it is repainted where it comes,
+// goes or leaves, and not for a focus that draws no ring yet.
 TEST(RepaintTracker, RepaintsWhereTheFocusRingComesAndGoes) {
   Form form;
   form.ClientWidth = 800;
@@ -90,19 +90,20 @@ TEST(RepaintTracker, RepaintsWhereTheFocusRingComesAndGoes) {
     button.Height = 40;
     form.controls.push_back(button);
   }
-  const ClientBox first{10, 20, 40, 60};
   const ClientBox second{110, 20, 140, 60};
+  const ClientBox firstRing{8, 18, 42, 62};
+  const ClientBox secondRing{108, 18, 142, 62};
   RepaintTracker tracker;
   ASSERT_TRUE(tracker.Changes(form).whole);
 
   form.focus.index = 0;
   EXPECT_TRUE(tracker.Changes(form).boxes.empty()) << "no key yet: no ring";
   form.focus.ringShown = true;
-  EXPECT_EQ(tracker.Changes(form).boxes, std::vector<ClientBox>{first});
+  EXPECT_EQ(tracker.Changes(form).boxes, std::vector<ClientBox>{firstRing});
   form.focus.index = 1;
-  EXPECT_EQ(tracker.Changes(form).boxes, (std::vector<ClientBox>{first, second}));
+  EXPECT_EQ(tracker.Changes(form).boxes, (std::vector<ClientBox>{firstRing, secondRing}));
   form.controls[1].Visible = false;
-  EXPECT_EQ(tracker.Changes(form).boxes, (std::vector<ClientBox>{second, second})) << "the control and its ring";
+  EXPECT_EQ(tracker.Changes(form).boxes, (std::vector<ClientBox>{second, secondRing})) << "the control and its ring";
   EXPECT_TRUE(tracker.Changes(form).boxes.empty());
 }
 

@@ -839,20 +839,22 @@ TEST(Win32WindowHostWindow, TheWheelReportsWholeNotchesOverTheControlUnderIt) {
   host.Attach(nullptr);
 }
 
-// The focus ring: nothing before the first key, then two pixels inside the
-// focused control, each black or white against what it covers.
+// The focus ring: nothing before the first key, then two pixels around
+// the focused control, each black or white against what it covers.
 TEST(Win32WindowHostDrawing, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
   Win32WindowHost host(Instance());
   REQUIRE_WINDOW(host);
   HWND main = host.mainWindow();
-  // A light and a dark button.
+  // A yellow button on the navy background, and a navy one on a yellow
+  // panel.
+  Control panel = Stretched(Image(16, 0, 18, 16, SolidPicture(1, 1, 255, 255, 0)));
   Control light = Stretched(Image(4, 4, 10, 8, SolidPicture(1, 1, 255, 255, 0)));
   Control dark = Stretched(Image(20, 4, 10, 8, SolidPicture(1, 1, 0, 0, 128)));
   for (Control* button : {&light, &dark}) {
     button->Tag = kEqEnableTag;
     button->OnMouseDown = Handler::kOnImageMouseDown;
   }
-  Form form = FormWith({light, dark});
+  Form form = FormWith({panel, light, dark}, RGB(0, 0, 128));
   RecordingEvents events(form);
   host.Attach(&events);
   auto paint = [&] {
@@ -862,30 +864,32 @@ TEST(Win32WindowHostDrawing, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
   };
   const COLORREF yellow = RGB(255, 255, 0);
   const COLORREF navy = RGB(0, 0, 128);
-  form.focus.index = 0;
+  form.focus.index = 1;
   {
     auto canvas = paint();
-    EXPECT_EQ(canvas->Pixel(4, 4), yellow) << "no key yet";
-    EXPECT_EQ(canvas->Pixel(13, 11), yellow);
+    EXPECT_EQ(canvas->Pixel(2, 2), navy) << "no key yet";
+    EXPECT_EQ(canvas->Pixel(15, 13), navy);
   }
   form.focus.ringShown = true;
   {
     auto canvas = paint();
-    for (POINT p : {POINT{4, 4}, POINT{5, 5}, POINT{13, 11}, POINT{12, 10}, POINT{8, 4}, POINT{4, 8}}) {
-      EXPECT_EQ(canvas->Pixel(p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
+    for (POINT p : {POINT{2, 2}, POINT{3, 3}, POINT{15, 13}, POINT{14, 12}, POINT{8, 2}, POINT{2, 8}}) {
+      EXPECT_EQ(canvas->Pixel(p.x, p.y), RGB(255, 255, 255)) << p.x << ", " << p.y;
     }
-    EXPECT_EQ(canvas->Pixel(6, 6), yellow);
-    EXPECT_EQ(canvas->Pixel(11, 9), yellow);
-    EXPECT_EQ(canvas->Pixel(3, 3), kBackground);
-    EXPECT_EQ(canvas->Pixel(20, 4), navy);
+    EXPECT_EQ(canvas->Pixel(4, 4), yellow) << "the control itself is not covered";
+    EXPECT_EQ(canvas->Pixel(13, 11), yellow);
+    EXPECT_EQ(canvas->Pixel(1, 1), navy);
+    EXPECT_EQ(canvas->Pixel(18, 2), yellow);
   }
-  form.focus.index = 1;
+  form.focus.index = 2;
   {
     auto canvas = paint();
-    EXPECT_EQ(canvas->Pixel(4, 4), yellow);
-    EXPECT_EQ(canvas->Pixel(20, 4), RGB(255, 255, 255));
-    EXPECT_EQ(canvas->Pixel(29, 11), RGB(255, 255, 255));
-    EXPECT_EQ(canvas->Pixel(22, 6), navy);
+    EXPECT_EQ(canvas->Pixel(2, 2), navy);
+    for (POINT p : {POINT{18, 2}, POINT{19, 3}, POINT{31, 13}, POINT{30, 12}, POINT{25, 2}, POINT{18, 9}}) {
+      EXPECT_EQ(canvas->Pixel(p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(canvas->Pixel(20, 4), navy);
+    EXPECT_EQ(canvas->Pixel(17, 1), yellow);
   }
   host.Attach(nullptr);
 }

@@ -38,11 +38,12 @@ std::optional<KeyPress> ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers) {
 }
 
 QImage FocusRingImage(const Control& control, const QImage& under) {
-  QImage ring(std::max(control.Width, 0), std::max(control.Height, 0), QImage::Format_ARGB32);
+  const ClientBox box = FocusRingBox(control);
+  QImage ring(box.right - box.left, box.bottom - box.top, QImage::Format_ARGB32);
   ring.fill(Qt::transparent);
   for (int y = 0; y < ring.height(); ++y) {
     for (int x = 0; x < ring.width(); ++x) {
-      if (!OnFocusRing(control, control.Left + x, control.Top + y)) continue;
+      if (!OnFocusRing(control, box.left + x, box.top + y)) continue;
       const std::uint32_t below = x < under.width() && y < under.height() ? under.pixel(x, y) & 0xFFFFFFu : 0u;
       ring.setPixel(x, y, 0xFF000000u | FocusRingPixel(below));
     }

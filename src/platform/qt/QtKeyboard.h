@@ -24,9 +24,10 @@ struct KeyPress {
 // keys the program does not act on. Shift+Tab arrives as its own key.
 std::optional<KeyPress> ToKeyPress(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// The focus ring around the control, as an image of the control's size:
-// transparent except on the ring, where each pixel is the ring's colour
-// over the pixel of under (the form drawn in the same box) it covers.
+// The focus ring around the control, as an image of the ring's box
+// (FocusRingBox): transparent except on the ring, where each pixel is the
+// ring's colour over the pixel of under (the form drawn in that box) it
+// covers.
 QImage FocusRingImage(const Control& control, const QImage& under);
 
 }  // namespace aurivo

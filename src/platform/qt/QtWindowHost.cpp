@@ -262,7 +262,8 @@ void QtWindowHost::Paint(QWidget& widget, const Form* form, const QRegion& area)
   }
   if (const Control* focused = form != nullptr ? FocusRingControl(*form) : nullptr) {
     // The ring takes its colours from the form as drawn under it.
-    const QRect box(focused->Left, focused->Top, focused->Width, focused->Height);
+    const ClientBox ring = FocusRingBox(*focused);
+    const QRect box(ring.left, ring.top, ring.right - ring.left, ring.bottom - ring.top);
     QImage under(box.size(), QImage::Format_RGB32);
     under.fill(background);
     {

@@ -42,18 +42,19 @@ KeyModifiers HeldModifiers() {
 void DrawFocusRing(HDC dc, const Form& form, const RECT& area) {
   const Control* control = FocusRingControl(form);
   if (control == nullptr) return;
-  const long left = std::max<long>(control->Left, area.left);
-  const long top = std::max<long>(control->Top, area.top);
-  const long right = std::min<long>(static_cast<long>(control->Left) + control->Width, area.right);
-  const long bottom = std::min<long>(static_cast<long>(control->Top) + control->Height, area.bottom);
+  const ClientBox ring = FocusRingBox(*control);
+  const long left = std::max<long>(ring.left, area.left);
+  const long top = std::max<long>(ring.top, area.top);
+  const long right = std::min<long>(ring.right, area.right);
+  const long bottom = std::min<long>(ring.bottom, area.bottom);
   for (long y = top; y < bottom; ++y) {
     for (long x = left; x < right; ++x) {
       if (!OnFocusRing(*control, static_cast<int>(x), static_cast<int>(y))) continue;
       const COLORREF under = GetPixel(dc, static_cast<int>(x), static_cast<int>(y));
       if (under == CLR_INVALID) continue;
-      const std::uint32_t ring = FocusRingPixel((std::uint32_t{GetRValue(under)} << 16) |
-                                                (std::uint32_t{GetGValue(under)} << 8) | GetBValue(under));
-      SetPixelV(dc, static_cast<int>(x), static_cast<int>(y), RGB(ring >> 16, (ring >> 8) & 0xFF, ring & 0xFF));
+      const std::uint32_t colour = FocusRingPixel((std::uint32_t{GetRValue(under)} << 16) |
+                                                  (std::uint32_t{GetGValue(under)} << 8) | GetBValue(under));
+      SetPixelV(dc, static_cast<int>(x), static_cast<int>(y), RGB(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF));
     }
   }
 }
