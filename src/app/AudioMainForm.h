@@ -90,6 +90,11 @@ class TAudioMainForm final : public WindowEvents {
   // press, move and left release before the message reaches its control.
   void HandleAppMessage(PointerMessage message) override;
 
+  // Keys and the mouse wheel (app/Keyboard.cpp): the focus walk, and the
+  // same handlers and drag steps a click or a drag runs.
+  void KeyPressed(Key key, KeyModifiers modifiers) override;
+  void WheelTurned(Control* control, int notches) override;
+
   // Tray menu picks and the timer.
   void LanguageMenuClick(int index) override;
   void SkinMenuClick(int index) override;
@@ -178,6 +183,16 @@ class TAudioMainForm final : public WindowEvents {
   void PointerPress();
   void PointerMove();
   void PointerRelease();
+  // One step of a drag of kind on control from (startLeft, startTop) by
+  // (dx, dy): what a pointer move does, and what a key or the wheel does.
+  void DragStep(Control& control, std::int32_t kind, int startLeft, int startTop, int dx, int dy);
+  // Whether the pointer hook leaves a left press on control alone (no
+  // drag, no device warning).
+  bool HookIgnoresPress(Control& control);
+  // Keyboard (app/Keyboard.cpp).
+  void ClickByKey(Control& control);
+  void SliderKey(Control& knob, int dy);
+  void PageByKey(int tabNumber, int step);
   void BandSequence(int sliderTag);
   // Band n (0: 60 Hz) set to code, kept in the current preset, and the
   // knobs placed again from the stored codes.

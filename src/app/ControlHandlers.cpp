@@ -305,6 +305,10 @@ void TAudioMainForm::HandleAppMessage(PointerMessage message) {
   }
 }
 
+bool TAudioMainForm::HookIgnoresPress(Control& control) {
+  return TargetOf(window_, control) == PressTarget::kUndraggable;
+}
+
 void TAudioMainForm::PointerPress() {
   pressWarned_ = false;
   WindowHost& host = system_.host;
@@ -353,13 +357,15 @@ void TAudioMainForm::PointerPress() {
 void TAudioMainForm::PointerMove() {
   if (drag_.DragActive != 1 || drag_.DragControl == nullptr) return;
   const ScreenPoint cursor = system_.host.CursorPos();
-  const int dx = cursor.x - drag_.DragStartCursor.x;
-  const int dy = cursor.y - drag_.DragStartCursor.y;
-  const int top = SaturateToInt(std::int64_t{drag_.DragStartTop} + dy);
-  Control& control = *drag_.DragControl;
+  DragStep(*drag_.DragControl, drag_.DragKind, drag_.DragStartLeft, drag_.DragStartTop,
+           cursor.x - drag_.DragStartCursor.x, cursor.y - drag_.DragStartCursor.y);
+}
+
+void TAudioMainForm::DragStep(Control& control, std::int32_t kind, int startLeft, int startTop, int dx, int dy) {
+  const int top = SaturateToInt(std::int64_t{startTop} + dy);
   const SkinGeometry& geometry = window_.skin.geometry;
   SoundContext sound = Sound();
-  switch (drag_.DragKind) {
+  switch (kind) {
     case kDragEqBand:
       control.Top = BandKnobOnTrack(top, geometry);
       BandSequence(control.Tag);
@@ -379,7 +385,7 @@ void TAudioMainForm::PointerMove() {
       OnMicSliderMoved(mic, top);
       return;
     }
-    case kDragFree: DragSpeaker(sound, control, drag_.DragStartLeft, drag_.DragStartTop, dx, dy); return;
+    case kDragFree: DragSpeaker(sound, control, startLeft, startTop, dx, dy); return;
     default: return;
   }
 }

@@ -74,6 +74,16 @@ void Program::Events::HandleAppMessage(PointerMessage message) {
   program_.AfterEvent();
 }
 
+void Program::Events::KeyPressed(Key key, KeyModifiers modifiers) {
+  form_.KeyPressed(key, modifiers);
+  AfterEvent();
+}
+
+void Program::Events::WheelTurned(Control* control, int notches) {
+  form_.WheelTurned(control, notches);
+  AfterEvent();
+}
+
 void Program::Events::LanguageMenuClick(int index) {
   form_.LanguageMenuClick(index);
   program_.AfterEvent();

@@ -75,6 +75,8 @@ class Program {
     void MouseDown(Control* control, MouseButton button) override;
     void MouseUp(Control* control, MouseButton button) override;
     void HandleAppMessage(PointerMessage message) override;
+    void KeyPressed(Key key, KeyModifiers modifiers) override;
+    void WheelTurned(Control* control, int notches) override;
     void LanguageMenuClick(int index) override;
     void SkinMenuClick(int index) override;
     void CloseMenuClick() override;

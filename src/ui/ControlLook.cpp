@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/FocusModel.h"
+
 namespace aurivo {
 
 namespace {
@@ -82,6 +84,15 @@ RepaintArea RepaintTracker::Changes(const Form& form) {
       if (looks[i].visible) area.boxes.push_back(looks[i].box);
     }
   }
+  const Control* ringControl = FocusRingControl(form);
+  const bool ringDrawn = ringControl != nullptr;
+  const ClientBox ring = ringDrawn ? FocusRingBox(*ringControl) : ClientBox{};
+  if (!area.whole && (ringDrawn != ringDrawn_ || ring != ring_)) {
+    if (ringDrawn_) area.boxes.push_back(ring_);
+    if (ringDrawn) area.boxes.push_back(ring);
+  }
+  ringDrawn_ = ringDrawn;
+  ring_ = ring;
   tracked_ = true;
   client_ = client;
   background_ = form.BackgroundColor;

@@ -39,7 +39,8 @@ struct RepaintArea {
 // Remembers what the last paint request covered and answers what changed
 // since: the first request, another client size or background, or another
 // number of controls is the whole window; otherwise the old and the new box
-// of every control whose look changed.
+// of every control whose look changed, and of the focus ring when it moved,
+// came or went.
 class RepaintTracker {
  public:
   RepaintArea Changes(const Form& form);
@@ -49,6 +50,9 @@ class RepaintTracker {
   ClientBox client_;
   Color background_ = 0;
   std::vector<ControlLook> looks_;
+  // The box of the control the focus ring was drawn around, if any.
+  bool ringDrawn_ = false;
+  ClientBox ring_;
 };
 
 }  // namespace aurivo

@@ -10,6 +10,14 @@
 
 namespace aurivo {
 
+// The keyboard focus: the focused control's index in the form's controls
+// (-1: none), and whether a key has been pressed yet; until then the host
+// draws no focus ring, so a mouse user sees the window unchanged.
+struct FocusState {
+  int index = -1;
+  bool ringShown = false;
+};
+
 struct Form {
   std::u16string Caption;
   int ClientWidth = 0;
@@ -20,6 +28,7 @@ struct Form {
   // Grows whenever what the window shows may have changed (MarkChanged);
   // a host repaints when it differs from the count it last painted.
   std::uint64_t changeCount = 0;
+  FocusState focus;
 };
 
 // Marks the form as changed for its host.

@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QImage>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,6 +33,7 @@
 #include "platform/qt/QtFormPainter.h"
 #include "platform/qt/QtInstance.h"
 #include "platform/qt/QtWindowHost.h"
+#include "ui/MainFormLayout.h"
 
 namespace aurivo {
 namespace {
@@ -308,6 +311,14 @@ class RecordingEvents final : public WindowEvents {
   void OnDeviceArrived(const DeviceNotice& notice) override { Add("arrived", notice); }
   void OnDeviceRemoved(const DeviceNotice& notice) override { Add("removed", notice); }
   void OnWaveData(std::uintptr_t token) override { log.push_back("wave " + std::to_string(token)); }
+  void KeyPressed(Key key, KeyModifiers modifiers) override {
+    log.push_back("key " + std::to_string(static_cast<int>(key)) + (modifiers.control ? " ctrl" : "") +
+                  (modifiers.shift ? " shift" : ""));
+  }
+  void WheelTurned(Control* control, int notches) override {
+    const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
+    log.push_back("wheel " + std::to_string(index) + " " + std::to_string(notches));
+  }
 
   std::vector<std::string> log;
   std::function<void()> onMouseDown;
@@ -456,6 +467,127 @@ TEST_P(QtCaptionFit, EveryShippedCaptionFitsItsBoxWithAMargin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, QtCaptionFit, ::testing::Values(1.0));
+
+// The keys the program acts on reach it in its own words, with the
+// modifiers held; Shift+Tab is Tab with Shift. Others go on to Qt.
+TEST(QtWindowHost, KeysReachTheProgramInItsOwnWords) {
+  QtWindowHost host;
+  RecordingEvents events;
+  host.Attach(&events);
+  auto name = [](Key key) { return "key " + std::to_string(static_cast<int>(key)); };
+  struct Case {
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {Qt::Key_Tab, Qt::NoModifier, {name(Key::kTab)}},
+      {Qt::Key_Backtab, Qt::ShiftModifier, {name(Key::kTab) + " shift"}},
+      {Qt::Key_Tab, Qt::ControlModifier, {name(Key::kTab) + " ctrl"}},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, {name(Key::kTab) + " ctrl shift"}},
+      {Qt::Key_Space, Qt::NoModifier, {name(Key::kSpace)}},
+      {Qt::Key_Return, Qt::NoModifier, {name(Key::kEnter)}},
+      {Qt::Key_Enter, Qt::KeypadModifier, {name(Key::kEnter)}},
+      {Qt::Key_Escape, Qt::NoModifier, {name(Key::kEscape)}},
+      {Qt::Key_PageUp, Qt::NoModifier, {name(Key::kPageUp)}},
+      {Qt::Key_PageDown, Qt::NoModifier, {name(Key::kPageDown)}},
+      {Qt::Key_Home, Qt::NoModifier, {name(Key::kHome)}},
+      {Qt::Key_End, Qt::NoModifier, {name(Key::kEnd)}},
+      {Qt::Key_Right, Qt::ShiftModifier, {name(Key::kRight) + " shift"}},
+      {Qt::Key_Up, Qt::NoModifier, {name(Key::kUp)}},
+      {Qt::Key_2, Qt::ControlModifier, {name(Key::kDigit2) + " ctrl"}},
+      {Qt::Key_4, Qt::ControlModifier | Qt::KeypadModifier, {name(Key::kDigit4) + " ctrl"}},
+      {Qt::Key_5, Qt::ControlModifier, {}},
+      {Qt::Key_A, Qt::NoModifier, {}},
+      {Qt::Key_F1, Qt::NoModifier, {}},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent press(QEvent::KeyPress, c.qtKey, c.modifiers);
+    QApplication::sendEvent(host.mainWidget(), &press);
+    EXPECT_EQ(events.log, c.expected) << "key " << c.qtKey;
+    events.log.clear();
+  }
+  host.Attach(nullptr);
+}
+
+// The wheel reports whole notches over the control under the pointer;
+// parts of a notch add up.
+TEST(QtWindowHost, TheWheelReportsWholeNotchesOverTheControlUnderIt) {
+  QtWindowHost host;
+  RecordingEvents events;
+  events.form().ClientWidth = 40;
+  events.form().ClientHeight = 40;
+  events.form().controls = {Image(0, 0, 40, 40, nullptr), Image(10, 10, 10, 10, nullptr)};
+  host.Attach(&events);
+  auto turn = [&](int units, int x, int y) {
+    QWheelEvent wheel(QPointF(x, y), QPointF(x, y), QPoint(), QPoint(0, units), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(host.mainWidget(), &wheel);
+    std::vector<std::string> taken;
+    taken.swap(events.log);
+    return taken;
+  };
+  EXPECT_EQ(turn(120, 12, 12), std::vector<std::string>{"wheel 1 1"});
+  EXPECT_EQ(turn(-240, 30, 30), std::vector<std::string>{"wheel 0 -2"});
+  EXPECT_TRUE(turn(60, 12, 12).empty());
+  EXPECT_EQ(turn(60, 12, 12), std::vector<std::string>{"wheel 1 1"});
+  EXPECT_TRUE(turn(60, 12, 12).empty());
+  EXPECT_TRUE(turn(-60, 12, 12).empty()) << "the half notch up is dropped";
+  EXPECT_EQ(turn(-60, 12, 12), std::vector<std::string>{"wheel 1 -1"});
+  host.Attach(nullptr);
+}
+
+// The focus ring: nothing before the first key, then two pixels around
+// the focused control, each black or white against what it covers.
+TEST(QtWindowHost, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
+  QtWindowHost host;
+  RecordingEvents events;
+  Form& form = events.form();
+  form.ClientWidth = 40;
+  form.ClientHeight = 20;
+  form.BackgroundColor = 0x00800000;  // navy, 0x00BBGGRR
+  // A yellow button on the navy background, and a navy one on a yellow
+  // panel.
+  Control panel = Image(16, 0, 18, 16, SolidPicture(1, 1, 0xFFFF00FF));
+  panel.Stretch = true;
+  Control light = Image(4, 4, 10, 8, SolidPicture(1, 1, 0xFFFF00FF));
+  Control dark = Image(20, 4, 10, 8, SolidPicture(1, 1, 0x000080FF));
+  for (Control* button : {&light, &dark}) {
+    button->Stretch = true;
+    button->Tag = kEqEnableTag;
+    button->OnMouseDown = Handler::kOnImageMouseDown;
+  }
+  form.controls = {panel, light, dark};
+  host.Attach(&events);
+  host.SetClientSize(40, 20);
+  auto paint = [&] { return host.mainWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QRgb yellow = qRgb(255, 255, 0);
+  const QRgb navy = qRgb(0, 0, 128);
+  form.focus.index = 1;
+  QImage image = paint();
+  EXPECT_EQ(image.pixel(2, 2), navy) << "no key yet";
+  EXPECT_EQ(image.pixel(15, 13), navy);
+
+  form.focus.ringShown = true;
+  image = paint();
+  for (QPoint p : {QPoint(2, 2), QPoint(3, 3), QPoint(15, 13), QPoint(14, 12), QPoint(8, 2), QPoint(2, 8)}) {
+    EXPECT_EQ(image.pixel(p), qRgb(255, 255, 255)) << p.x() << ", " << p.y();
+  }
+  EXPECT_EQ(image.pixel(4, 4), yellow) << "the control itself is not covered";
+  EXPECT_EQ(image.pixel(13, 11), yellow);
+  EXPECT_EQ(image.pixel(1, 1), navy);
+  EXPECT_EQ(image.pixel(18, 2), yellow);
+
+  form.focus.index = 2;
+  image = paint();
+  EXPECT_EQ(image.pixel(2, 2), navy);
+  for (QPoint p : {QPoint(18, 2), QPoint(19, 3), QPoint(31, 13), QPoint(30, 12), QPoint(25, 2), QPoint(18, 9)}) {
+    EXPECT_EQ(image.pixel(p), qRgb(0, 0, 0)) << p.x() << ", " << p.y();
+  }
+  EXPECT_EQ(image.pixel(20, 4), navy);
+  EXPECT_EQ(image.pixel(17, 1), yellow);
+  host.Attach(nullptr);
+}
 
 // The 20 ms timer runs only while the main window has armed it and the
 // event loop runs: an idle program has no timer at all.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/ControlLook.h"
+#include "ui/MainFormLayout.h"
 
 namespace aurivo {
 namespace {
@@ -70,6 +71,40 @@ TEST(RepaintTracker, RepaintsOnlyWhereALookChanged) {
     EXPECT_FALSE(again.whole);
     EXPECT_TRUE(again.boxes.empty());
   }
+}
+
+// The focus ring lies around its control: it is repainted where it comes,
+// goes or leaves, and not for a focus that draws no ring yet.
+TEST(RepaintTracker, RepaintsWhereTheFocusRingComesAndGoes) {
+  Form form;
+  form.ClientWidth = 800;
+  form.ClientHeight = 500;
+  for (int i = 0; i < 2; ++i) {
+    Control button;
+    button.kind = ControlKind::kImage;
+    button.Tag = kEqEnableTag + i;
+    button.OnMouseDown = Handler::kOnImageMouseDown;
+    button.Left = 10 + 100 * i;
+    button.Top = 20;
+    button.Width = 30;
+    button.Height = 40;
+    form.controls.push_back(button);
+  }
+  const ClientBox second{110, 20, 140, 60};
+  const ClientBox firstRing{8, 18, 42, 62};
+  const ClientBox secondRing{108, 18, 142, 62};
+  RepaintTracker tracker;
+  ASSERT_TRUE(tracker.Changes(form).whole);
+
+  form.focus.index = 0;
+  EXPECT_TRUE(tracker.Changes(form).boxes.empty()) << "no key yet: no ring";
+  form.focus.ringShown = true;
+  EXPECT_EQ(tracker.Changes(form).boxes, std::vector<ClientBox>{firstRing});
+  form.focus.index = 1;
+  EXPECT_EQ(tracker.Changes(form).boxes, (std::vector<ClientBox>{firstRing, secondRing}));
+  form.controls[1].Visible = false;
+  EXPECT_EQ(tracker.Changes(form).boxes, (std::vector<ClientBox>{second, secondRing})) << "the control and its ring";
+  EXPECT_TRUE(tracker.Changes(form).boxes.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -714,6 +715,14 @@ class RecordingEvents : public WindowEvents {
   void OnDeviceArrived(const DeviceNotice& notice) override { AddNotice("arrived", notice); }
   void OnDeviceRemoved(const DeviceNotice& notice) override { AddNotice("removed", notice); }
   void OnWaveData(std::uintptr_t token) override { log.push_back("wave " + std::to_string(token)); }
+  void KeyPressed(Key key, KeyModifiers modifiers) override {
+    log.push_back("key " + std::to_string(static_cast<int>(key)) + (modifiers.control ? " ctrl" : "") +
+                  (modifiers.shift ? " shift" : ""));
+  }
+  void WheelTurned(Control* control, int notches) override {
+    const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
+    log.push_back("wheel " + std::to_string(index) + " " + std::to_string(notches));
+  }
 
   std::vector<std::string> Take() {
     std::vector<std::string> taken;
@@ -767,6 +776,137 @@ TEST(Win32WindowHostWindow, PointerMessagesPassTheHookAndReachTheControlUnderThe
     PostMessageW(main, c.message, 0, MAKELPARAM(c.x, c.y));
     host.ProcessPendingMessages();
     EXPECT_EQ(events.Take(), c.expected) << "message " << c.message << " at " << c.x << ", " << c.y;
+  }
+  host.Attach(nullptr);
+}
+
+// The keys the program acts on reach it with the modifiers held; the
+// others go on to the system.
+TEST(Win32WindowHostWindow, KeysReachTheProgramInItsOwnWords) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  Form form = FormWith({Image(0, 0, 40, 40, nullptr)});
+  RecordingEvents events(form);
+  host.Attach(&events);
+  HWND main = host.mainWindow();
+  auto name = [](Key key) { return std::to_string(static_cast<int>(key)); };
+  struct Case {
+    WPARAM virtualKey;
+    bool control;
+    bool shift;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {VK_TAB, false, false, {"key " + name(Key::kTab)}},
+      {VK_TAB, false, true, {"key " + name(Key::kTab) + " shift"}},
+      {VK_TAB, true, true, {"key " + name(Key::kTab) + " ctrl shift"}},
+      {VK_SPACE, false, false, {"key " + name(Key::kSpace)}},
+      {VK_RETURN, false, false, {"key " + name(Key::kEnter)}},
+      {VK_ESCAPE, false, false, {"key " + name(Key::kEscape)}},
+      {VK_PRIOR, false, false, {"key " + name(Key::kPageUp)}},
+      {VK_NEXT, false, false, {"key " + name(Key::kPageDown)}},
+      {VK_HOME, false, false, {"key " + name(Key::kHome)}},
+      {VK_END, false, false, {"key " + name(Key::kEnd)}},
+      {VK_LEFT, false, true, {"key " + name(Key::kLeft) + " shift"}},
+      {VK_DOWN, false, false, {"key " + name(Key::kDown)}},
+      {'3', true, false, {"key " + name(Key::kDigit3) + " ctrl"}},
+      {VK_NUMPAD4, true, false, {"key " + name(Key::kDigit4) + " ctrl"}},
+      {'5', true, false, {}},
+      {'A', false, false, {}},
+      {VK_F1, false, false, {}},
+  };
+  BYTE saved[256] = {};
+  ASSERT_TRUE(GetKeyboardState(saved));
+  for (const Case& c : cases) {
+    BYTE state[256] = {};
+    std::memcpy(state, saved, sizeof(state));
+    state[VK_CONTROL] = c.control ? 0x80 : 0;
+    state[VK_SHIFT] = c.shift ? 0x80 : 0;
+    ASSERT_TRUE(SetKeyboardState(state));
+    SendMessageW(main, WM_KEYDOWN, c.virtualKey, 1);
+    EXPECT_EQ(events.Take(), c.expected) << "virtual key " << c.virtualKey;
+  }
+  SetKeyboardState(saved);
+  host.Attach(nullptr);
+}
+
+// The wheel reports whole notches over the control under the pointer;
+// parts of a notch add up, and a turn back starts afresh.
+TEST(Win32WindowHostWindow, TheWheelReportsWholeNotchesOverTheControlUnderIt) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  Form form = FormWith({Image(0, 0, 40, 40, nullptr), Image(10, 10, 10, 10, nullptr)});
+  RecordingEvents events(form);
+  host.Attach(&events);
+  HWND main = host.mainWindow();
+  auto turn = [&](int delta, int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(main, &point);
+    SendMessageW(main, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                 MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    return events.Take();
+  };
+  EXPECT_EQ(turn(WHEEL_DELTA, 12, 12), std::vector<std::string>{"wheel 1 1"});
+  EXPECT_EQ(turn(-2 * WHEEL_DELTA, 30, 30), std::vector<std::string>{"wheel 0 -2"});
+  EXPECT_TRUE(turn(WHEEL_DELTA / 2, 12, 12).empty());
+  EXPECT_EQ(turn(WHEEL_DELTA / 2, 12, 12), std::vector<std::string>{"wheel 1 1"});
+  EXPECT_TRUE(turn(WHEEL_DELTA / 2, 12, 12).empty());
+  EXPECT_TRUE(turn(-WHEEL_DELTA / 2, 12, 12).empty()) << "the half notch up is dropped";
+  EXPECT_EQ(turn(-WHEEL_DELTA / 2, 12, 12), std::vector<std::string>{"wheel 1 -1"});
+  host.Attach(nullptr);
+}
+
+// The focus ring: nothing before the first key, then two pixels around
+// the focused control, each black or white against what it covers.
+TEST(Win32WindowHostDrawing, TheFocusRingIsDrawnOnlyOnceAKeyWasPressed) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  HWND main = host.mainWindow();
+  // A yellow button on the navy background, and a navy one on a yellow
+  // panel.
+  Control panel = Stretched(Image(16, 0, 18, 16, SolidPicture(1, 1, 255, 255, 0)));
+  Control light = Stretched(Image(4, 4, 10, 8, SolidPicture(1, 1, 255, 255, 0)));
+  Control dark = Stretched(Image(20, 4, 10, 8, SolidPicture(1, 1, 0, 0, 128)));
+  for (Control* button : {&light, &dark}) {
+    button->Tag = kEqEnableTag;
+    button->OnMouseDown = Handler::kOnImageMouseDown;
+  }
+  Form form = FormWith({panel, light, dark}, RGB(0, 0, 128));
+  RecordingEvents events(form);
+  host.Attach(&events);
+  auto paint = [&] {
+    auto canvas = std::make_unique<Canvas>(40, 40);
+    SendMessageW(main, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->dc()), PRF_CLIENT);
+    return canvas;
+  };
+  const COLORREF yellow = RGB(255, 255, 0);
+  const COLORREF navy = RGB(0, 0, 128);
+  form.focus.index = 1;
+  {
+    auto canvas = paint();
+    EXPECT_EQ(canvas->Pixel(2, 2), navy) << "no key yet";
+    EXPECT_EQ(canvas->Pixel(15, 13), navy);
+  }
+  form.focus.ringShown = true;
+  {
+    auto canvas = paint();
+    for (POINT p : {POINT{2, 2}, POINT{3, 3}, POINT{15, 13}, POINT{14, 12}, POINT{8, 2}, POINT{2, 8}}) {
+      EXPECT_EQ(canvas->Pixel(p.x, p.y), RGB(255, 255, 255)) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(canvas->Pixel(4, 4), yellow) << "the control itself is not covered";
+    EXPECT_EQ(canvas->Pixel(13, 11), yellow);
+    EXPECT_EQ(canvas->Pixel(1, 1), navy);
+    EXPECT_EQ(canvas->Pixel(18, 2), yellow);
+  }
+  form.focus.index = 2;
+  {
+    auto canvas = paint();
+    EXPECT_EQ(canvas->Pixel(2, 2), navy);
+    for (POINT p : {POINT{18, 2}, POINT{19, 3}, POINT{31, 13}, POINT{30, 12}, POINT{25, 2}, POINT{18, 9}}) {
+      EXPECT_EQ(canvas->Pixel(p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(canvas->Pixel(20, 4), navy);
+    EXPECT_EQ(canvas->Pixel(17, 1), yellow);
   }
   host.Attach(nullptr);
 }

@@ -1,7 +1,8 @@
 // What a window host reports to the program: mouse buttons, the pointer
-// messages of the application-wide hook, tray menu picks, the timer, the
-// arrival and removal of devices, another program's exit request and
-// filled recording buffers; and the interface it reports them through.
+// messages of the application-wide hook, keys and the mouse wheel, tray
+// menu picks, the timer, the arrival and removal of devices, another
+// program's exit request and filled recording buffers; and the interface
+// it reports them through.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,35 @@ enum class MouseButton { kLeft, kRight, kMiddle };
 
 // The pointer messages the application-wide hook sees.
 enum class PointerMessage { kLeftPress, kMove, kLeftRelease };
+
+// The keys the window acts on, named for what they are, not for one
+// system's key codes. A host reports no others.
+enum class Key {
+  kTab,
+  kEnter,
+  kSpace,
+  kEscape,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kEnd,
+  kDigit1,  // the digit keys 1 to 4 of the main keyboard or the keypad
+  kDigit2,
+  kDigit3,
+  kDigit4,
+};
+
+// The modifier keys held while a key went down.
+struct KeyModifiers {
+  bool shift = false;
+  bool control = false;
+
+  bool operator==(const KeyModifiers&) const = default;
+};
 
 // A device notice: a device the program may care about came or went. The
 // kinds are the ones the program tells apart; a host reports no others.
@@ -54,6 +84,12 @@ class WindowEvents {
   virtual void MouseUp(Control* control, MouseButton button) = 0;
   // The application-wide pointer hook, before the message is dispatched.
   virtual void HandleAppMessage(PointerMessage message) = 0;
+  // A key went down (auto-repeat included) while the window had the
+  // keyboard.
+  virtual void KeyPressed(Key key, KeyModifiers modifiers) = 0;
+  // The mouse wheel turned over a control (nullptr: over the window) by
+  // whole notches, positive away from the user.
+  virtual void WheelTurned(Control* control, int notches) = 0;
   // Tray menu picks.
   virtual void LanguageMenuClick(int index) = 0;
   virtual void SkinMenuClick(int index) = 0;

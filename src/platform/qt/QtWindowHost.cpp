@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QRegion>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -27,6 +29,8 @@
 #include <cstdio>
 
 #include "base/FilePath.h"
+#include "platform/qt/QtKeyboard.h"
+#include "ui/FocusModel.h"
 
 namespace aurivo {
 
@@ -100,6 +104,7 @@ class QtMainWidget final : public QWidget {
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setFixedSize(QtWindowHost::kInitialClientWidth, QtWindowHost::kInitialClientHeight);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
@@ -110,6 +115,15 @@ class QtMainWidget final : public QWidget {
   // A second press in quick succession is a press like any other.
   void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, true); }
   void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, false); }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!host_.OnKey(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    host_.OnWheel(event->angleDelta().y(), at.x(), at.y());
+  }
+  // Tab and Shift+Tab walk the program's own focus, not Qt's.
+  bool focusNextPrevChild(bool) override { return false; }
   void closeEvent(QCloseEvent* event) override {
     // Closed from outside (the desktop's window list): the program ends
     // the ordinary way, after its destroy event.
@@ -263,6 +277,20 @@ void QtWindowHost::Paint(QWidget& widget, const Form* form, const QRegion& area)
     }
     if (form != nullptr) painter_.Paint(*form, painter, piece);
   }
+  if (const Control* focused = form != nullptr ? FocusRingControl(*form) : nullptr) {
+    // The ring takes its colours from the form as drawn under it.
+    const ClientBox ring = FocusRingBox(*focused);
+    const QRect box(ring.left, ring.top, ring.right - ring.left, ring.bottom - ring.top);
+    QImage under(box.size(), QImage::Format_RGB32);
+    under.fill(background);
+    {
+      QPainter below(&under);
+      below.translate(-box.topLeft());
+      painter_.Paint(*form, below, box);
+    }
+    painter.setClipRegion(area);
+    painter.drawImage(box.topLeft(), FocusRingImage(*focused, under));
+  }
 }
 
 void QtWindowHost::RefreshIfChanged() {
@@ -283,6 +311,23 @@ void QtWindowHost::RefreshIfChanged() {
   for (const ClientBox& box : area.boxes)
     region += QRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
   if (!region.isEmpty()) main_->update(region);
+}
+
+bool QtWindowHost::OnKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+  if (events_ == nullptr) return false;
+  const std::optional<KeyPress> press = ToKeyPress(qtKey, modifiers);
+  if (!press) return false;
+  events_->KeyPressed(press->key, press->modifiers);
+  RefreshIfChanged();
+  return true;
+}
+
+void QtWindowHost::OnWheel(int units, int x, int y) {
+  if (events_ == nullptr) return;
+  const int notches = wheel_.Add(units);
+  if (notches == 0) return;
+  events_->WheelTurned(HitTest(events_->form(), x, y), notches);
+  RefreshIfChanged();
 }
 
 void QtWindowHost::OnMouse(bool press, MouseButton button, int x, int y) {

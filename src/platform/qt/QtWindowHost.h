@@ -26,6 +26,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QtCore/qnamespace.h>
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,7 @@
 #include "platform/qt/QtInstance.h"
 #include "ui/ControlLook.h"
 #include "ui/Form.h"
+#include "ui/WheelNotches.h"
 
 class QEventLoop;
 class QMenu;
@@ -169,6 +171,10 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   void ShowPendingWindow();
   void Paint(QWidget& widget, const Form* form, const QRegion& area);
   void OnMouse(bool press, MouseButton button, int x, int y);
+  // A key the program acts on goes to it (true); others go on to Qt.
+  bool OnKey(int qtKey, Qt::KeyboardModifiers modifiers);
+  // A wheel turn in 120ths of a notch at (x, y) of the client area.
+  void OnWheel(int units, int x, int y);
   void OnPointer(PointerMessage message, ScreenPoint global);
   void OnTimer();
   void RebuildTrayMenu();
@@ -201,6 +207,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool raisePending_ = false;
   std::optional<std::uint64_t> paintedCount_;  // the form change count last painted
   RepaintTracker repaints_;
+  WheelNotches wheel_;
   bool timerArmed_ = false;
   QDialog* aboutDialog_ = nullptr;  // while the About window is open
   bool havePointer_ = false;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/win32/ProgramResources.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/WideApi.h"
 
 namespace aurivo {
@@ -178,6 +179,10 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP: OnMouse(message, lParam); return 0;
+    case WM_KEYDOWN:
+      if (OnKey(wParam)) return 0;
+      break;
+    case WM_MOUSEWHEEL: OnWheel(wParam, lParam); return 0;
     case WM_TIMER:
       if (wParam != kTimerId) break;
       if (events_ != nullptr) events_->TimerTimer();
@@ -305,7 +310,10 @@ void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form, const RECT*
     SavedDc saved(buffer);
     IntersectClipRect(buffer, part.left, part.top, part.right, part.bottom);
     FillSolid(buffer, part, ToColorRef(form != nullptr ? form->BackgroundColor : kColorButtonFace));
-    if (form != nullptr) renderer_.Render(*form, buffer, part);
+    if (form != nullptr) {
+      renderer_.Render(*form, buffer, part);
+      win32::DrawFocusRing(buffer, *form, part);
+    }
   }
   BitBlt(dc, part.left, part.top, width, height, buffer, part.left, part.top, SRCCOPY);
 }
@@ -357,6 +365,26 @@ void Win32WindowHost::OnMouse(UINT message, LPARAM lParam) {
     case WM_MBUTTONUP: events_->MouseUp(control, MouseButton::kMiddle); break;
     default: break;
   }
+  RefreshIfChanged();
+}
+
+bool Win32WindowHost::OnKey(WPARAM virtualKey) {
+  if (events_ == nullptr) return false;
+  const std::optional<Key> key = win32::KeyOfVirtualKey(virtualKey);
+  if (!key) return false;
+  events_->KeyPressed(*key, win32::HeldModifiers());
+  RefreshIfChanged();
+  return true;
+}
+
+void Win32WindowHost::OnWheel(WPARAM wParam, LPARAM lParam) {
+  if (events_ == nullptr || !main_) return;
+  const int notches = wheel_.Add(GET_WHEEL_DELTA_WPARAM(wParam));
+  if (notches == 0) return;
+  // The wheel's position comes in screen coordinates.
+  POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ::ScreenToClient(main_.get(), &point);
+  events_->WheelTurned(HitTest(events_->form(), point.x, point.y), notches);
   RefreshIfChanged();
 }
 

@@ -30,8 +30,10 @@
 #include "platform/win32/WindowsVersion.h"
 #include "platform/win32/Win32FormRenderer.h"
 #include "platform/win32/Win32Handles.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "ui/ControlLook.h"
 #include "ui/Form.h"
+#include "ui/WheelNotches.h"
 
 namespace aurivo {
 
@@ -148,6 +150,9 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   void Paint(HWND window, const Form* form);
   void PaintTo(HWND window, HDC dc, const Form* form, const RECT* area = nullptr);
   void OnMouse(UINT message, LPARAM lParam);
+  // A key the program acts on goes to it (true); others go on to the system.
+  bool OnKey(WPARAM virtualKey);
+  void OnWheel(WPARAM wParam, LPARAM lParam);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void OnCommand(UINT command);
   void ShowTrayMenu();
@@ -173,6 +178,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   bool painted_ = false;
   std::uint64_t paintedChangeCount_ = 0;
   RepaintTracker repaints_;
+  WheelNotches wheel_;
   UINT taskbarCreatedMessage_ = 0;
   UINT exitMessage_ = 0;  // the exit request's registered message, once listened for
 
