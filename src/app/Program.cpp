@@ -76,12 +76,12 @@ void Program::Events::HandleAppMessage(PointerMessage message) {
 
 void Program::Events::KeyPressed(Key key, KeyModifiers modifiers) {
   form_.KeyPressed(key, modifiers);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::WheelTurned(Control* control, int notches) {
   form_.WheelTurned(control, notches);
-  AfterEvent();
+  program_.AfterEvent();
 }
 
 void Program::Events::LanguageMenuClick(int index) {
