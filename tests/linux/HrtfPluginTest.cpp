@@ -93,6 +93,22 @@ class HrtfPlugin : public ::testing::Test {
     return Render(speaker, block, [] {});
   }
 
+  // Runs an instance already activated, every speaker fed `input`, in
+  // blocks of 256 frames.
+  EarSignals Run(LADSPA_Handle handle, const std::vector<float>& input) {
+    EarSignals ears{std::vector<float>(input.size()), std::vector<float>(input.size())};
+    for (unsigned long p = kEnable; p < kPortCount; ++p) descriptor_->connect_port(handle, p, &controls_[p]);
+    for (std::size_t at = 0; at < input.size(); at += 256) {
+      for (unsigned long s = 0; s < kSpeakerCount; ++s) {
+        descriptor_->connect_port(handle, s, const_cast<float*>(input.data()) + at);
+      }
+      descriptor_->connect_port(handle, kOutLeft, ears.left.data() + at);
+      descriptor_->connect_port(handle, kOutRight, ears.right.data() + at);
+      descriptor_->run(handle, std::min<std::size_t>(256, input.size() - at));
+    }
+    return ears;
+  }
+
   std::unique_ptr<void, DlClose> library_;
   const LADSPA_Descriptor* descriptor_ = nullptr;
   std::array<LADSPA_Data, kPortCount> controls_{};
@@ -288,6 +304,48 @@ TEST_F(HrtfPlugin, UnusableControlsAndPortsAreSafe) {
   EXPECT_EQ(std::count(left.begin(), left.end(), 0.0f), 64);
   // A rate no SOFA set can be resampled to is refused.
   EXPECT_EQ(descriptor_->instantiate(descriptor_, 0), nullptr);
+}
+
+TEST_F(HrtfPlugin, ActivateStartsAfreshLikeANewInstance) {
+  std::vector<float> tone(kFrames);
+  std::vector<float> chirp(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 700.0 * i / kRate));
+    chirp[i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * (200.0 + 2.0 * i) * i / kRate));
+  }
+  // A first stream: plain downmix, speakers on one side, other gains.
+  LADSPA_Handle used = descriptor_->instantiate(descriptor_, kRate);
+  ASSERT_NE(used, nullptr);
+  controls_[kEnable] = 0.0f;
+  for (unsigned long s = 0; s < kSpeakerCount; ++s) {
+    controls_[kFirstAzimuth + s] = 90.0f;
+    controls_[kFirstGain + s] = 0.3f;
+  }
+  descriptor_->activate(used);
+  Run(used, tone);
+  controls_[kEnable] = 1.0f;
+  Run(used, tone);  // the renderer now also holds binaural state
+  if (descriptor_->deactivate != nullptr) descriptor_->deactivate(used);
+
+  // The second stream, with other settings, against a new instance.
+  controls_[kEnable] = 1.0f;
+  for (unsigned long s = 0; s < kSpeakerCount; ++s) {
+    controls_[kFirstAzimuth + s] = -30.0f * static_cast<float>(s);
+    controls_[kFirstGain + s] = 1.0f;
+  }
+  descriptor_->activate(used);
+  const EarSignals again = Run(used, chirp);
+  descriptor_->cleanup(used);
+  LADSPA_Handle fresh = descriptor_->instantiate(descriptor_, kRate);
+  ASSERT_NE(fresh, nullptr);
+  descriptor_->activate(fresh);
+  const EarSignals first = Run(fresh, chirp);
+  descriptor_->cleanup(fresh);
+  ASSERT_GT(Energy(first.left), 0.0);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(again.left[i], first.left[i]) << "sample " << i;
+    ASSERT_EQ(again.right[i], first.right[i]) << "sample " << i;
+  }
 }
 
 }  // namespace
