@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <ladspa.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -347,5 +351,62 @@ TEST_F(HrtfPlugin, ActivateStartsAfreshLikeANewInstance) {
     ASSERT_EQ(again.right[i], first.right[i]) << "sample " << i;
   }
 }
+
+std::size_t Subnormals(const EarSignals& ears) {
+  auto count = [](const std::vector<float>& x) {
+    return std::count_if(x.begin(), x.end(), [](float v) { return std::fpclassify(v) == FP_SUBNORMAL; });
+  };
+  return static_cast<std::size_t>(count(ears.left) + count(ears.right));
+}
+
+TEST_F(HrtfPlugin, DenormalsAreFlushedOnTheRealTimePath) {
+  // A fading tail far below hearing: on every speaker, then downmixed.
+  // Computed with denormals, its products would be denormal too.
+  std::vector<float> tail(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    tail[i] = 1e-37f * static_cast<float>(std::sin(2 * M_PI * 300.0 * i / kRate)) * (1.0f - 0.9f * i / kFrames);
+  }
+  std::vector<float> denormalInput(kFrames, std::numeric_limits<float>::denorm_min() * 1000.0f);
+  ASSERT_EQ(std::fpclassify(denormalInput[0]), FP_SUBNORMAL);
+  for (float enable : {1.0f, 0.0f}) {
+    controls_[kEnable] = enable;
+    for (const std::vector<float>* input : {&tail, &denormalInput}) {
+      LADSPA_Handle handle = descriptor_->instantiate(descriptor_, kRate);
+      ASSERT_NE(handle, nullptr);
+      descriptor_->activate(handle);
+      const EarSignals ears = Run(handle, *input);
+      descriptor_->cleanup(handle);
+      EXPECT_EQ(Subnormals(ears), 0u) << "enable " << enable << (input == &tail ? ", tail" : ", denormal input");
+    }
+  }
+  // The same products computed here, outside the plugin, stay denormal:
+  // the flush is the plugin's, not this thread's.
+  volatile float small = tail[10];
+  volatile float product = small * 0.01f;
+  EXPECT_EQ(std::fpclassify(product), FP_SUBNORMAL);
+}
+
+#if defined(__SSE__)
+TEST_F(HrtfPlugin, RunLeavesTheCallersFloatingPointModesAsTheyWere) {
+  std::vector<float> tone(512);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(0.05 * i));
+  LADSPA_Handle handle = descriptor_->instantiate(descriptor_, kRate);
+  ASSERT_NE(handle, nullptr);
+  descriptor_->activate(handle);
+  const unsigned int saved = _mm_getcsr();
+  // The usual state, one rounding towards zero, and one with the flush
+  // modes already set: each comes back unchanged.
+  constexpr unsigned int kFlushModes = 0x8040;  // FTZ | DAZ
+  constexpr unsigned int kRoundTowardZero = 0x6000;
+  for (unsigned int caller : {0x1F80u, 0x1F80u | kRoundTowardZero, 0x1F80u | kFlushModes}) {
+    _mm_setcsr(caller);
+    Run(handle, tone);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(after & ~0x3Fu, caller) << std::hex << "caller's MXCSR " << caller;  // the sticky flags aside
+  }
+  descriptor_->cleanup(handle);
+}
+#endif
 
 }  // namespace
