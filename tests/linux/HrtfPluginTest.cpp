@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <ladspa.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -91,6 +95,22 @@ class HrtfPlugin : public ::testing::Test {
   }
   EarSignals Render(unsigned long speaker, std::size_t block = 512) {
     return Render(speaker, block, [] {});
+  }
+
+  // Runs an instance already activated, every speaker fed `input`, in
+  // blocks of 256 frames.
+  EarSignals Run(LADSPA_Handle handle, const std::vector<float>& input) {
+    EarSignals ears{std::vector<float>(input.size()), std::vector<float>(input.size())};
+    for (unsigned long p = kEnable; p < kPortCount; ++p) descriptor_->connect_port(handle, p, &controls_[p]);
+    for (std::size_t at = 0; at < input.size(); at += 256) {
+      for (unsigned long s = 0; s < kSpeakerCount; ++s) {
+        descriptor_->connect_port(handle, s, const_cast<float*>(input.data()) + at);
+      }
+      descriptor_->connect_port(handle, kOutLeft, ears.left.data() + at);
+      descriptor_->connect_port(handle, kOutRight, ears.right.data() + at);
+      descriptor_->run(handle, std::min<std::size_t>(256, input.size() - at));
+    }
+    return ears;
   }
 
   std::unique_ptr<void, DlClose> library_;
@@ -289,5 +309,104 @@ TEST_F(HrtfPlugin, UnusableControlsAndPortsAreSafe) {
   // A rate no SOFA set can be resampled to is refused.
   EXPECT_EQ(descriptor_->instantiate(descriptor_, 0), nullptr);
 }
+
+TEST_F(HrtfPlugin, ActivateStartsAfreshLikeANewInstance) {
+  std::vector<float> tone(kFrames);
+  std::vector<float> chirp(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 700.0 * i / kRate));
+    chirp[i] = 0.3f * static_cast<float>(std::sin(2 * M_PI * (200.0 + 2.0 * i) * i / kRate));
+  }
+  // A first stream: plain downmix, speakers on one side, other gains.
+  LADSPA_Handle used = descriptor_->instantiate(descriptor_, kRate);
+  ASSERT_NE(used, nullptr);
+  controls_[kEnable] = 0.0f;
+  for (unsigned long s = 0; s < kSpeakerCount; ++s) {
+    controls_[kFirstAzimuth + s] = 90.0f;
+    controls_[kFirstGain + s] = 0.3f;
+  }
+  descriptor_->activate(used);
+  Run(used, tone);
+  controls_[kEnable] = 1.0f;
+  Run(used, tone);  // the renderer now also holds binaural state
+  if (descriptor_->deactivate != nullptr) descriptor_->deactivate(used);
+
+  // The second stream, with other settings, against a new instance.
+  controls_[kEnable] = 1.0f;
+  for (unsigned long s = 0; s < kSpeakerCount; ++s) {
+    controls_[kFirstAzimuth + s] = -30.0f * static_cast<float>(s);
+    controls_[kFirstGain + s] = 1.0f;
+  }
+  descriptor_->activate(used);
+  const EarSignals again = Run(used, chirp);
+  descriptor_->cleanup(used);
+  LADSPA_Handle fresh = descriptor_->instantiate(descriptor_, kRate);
+  ASSERT_NE(fresh, nullptr);
+  descriptor_->activate(fresh);
+  const EarSignals first = Run(fresh, chirp);
+  descriptor_->cleanup(fresh);
+  ASSERT_GT(Energy(first.left), 0.0);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(again.left[i], first.left[i]) << "sample " << i;
+    ASSERT_EQ(again.right[i], first.right[i]) << "sample " << i;
+  }
+}
+
+std::size_t Subnormals(const EarSignals& ears) {
+  auto count = [](const std::vector<float>& x) {
+    return std::count_if(x.begin(), x.end(), [](float v) { return std::fpclassify(v) == FP_SUBNORMAL; });
+  };
+  return static_cast<std::size_t>(count(ears.left) + count(ears.right));
+}
+
+TEST_F(HrtfPlugin, DenormalsAreFlushedOnTheRealTimePath) {
+  // A fading tail far below hearing: on every speaker, then downmixed.
+  // Computed with denormals, its products would be denormal too.
+  std::vector<float> tail(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    tail[i] = 1e-37f * static_cast<float>(std::sin(2 * M_PI * 300.0 * i / kRate)) * (1.0f - 0.9f * i / kFrames);
+  }
+  std::vector<float> denormalInput(kFrames, std::numeric_limits<float>::denorm_min() * 1000.0f);
+  ASSERT_EQ(std::fpclassify(denormalInput[0]), FP_SUBNORMAL);
+  for (float enable : {1.0f, 0.0f}) {
+    controls_[kEnable] = enable;
+    for (const std::vector<float>* input : {&tail, &denormalInput}) {
+      LADSPA_Handle handle = descriptor_->instantiate(descriptor_, kRate);
+      ASSERT_NE(handle, nullptr);
+      descriptor_->activate(handle);
+      const EarSignals ears = Run(handle, *input);
+      descriptor_->cleanup(handle);
+      EXPECT_EQ(Subnormals(ears), 0u) << "enable " << enable << (input == &tail ? ", tail" : ", denormal input");
+    }
+  }
+  // The same products computed here, outside the plugin, stay denormal:
+  // the flush is the plugin's, not this thread's.
+  volatile float small = tail[10];
+  volatile float product = small * 0.01f;
+  EXPECT_EQ(std::fpclassify(product), FP_SUBNORMAL);
+}
+
+#if defined(__SSE__)
+TEST_F(HrtfPlugin, RunLeavesTheCallersFloatingPointModesAsTheyWere) {
+  std::vector<float> tone(512);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(0.05 * i));
+  LADSPA_Handle handle = descriptor_->instantiate(descriptor_, kRate);
+  ASSERT_NE(handle, nullptr);
+  descriptor_->activate(handle);
+  const unsigned int saved = _mm_getcsr();
+  // The usual state, one rounding towards zero, and one with the flush
+  // modes already set: each comes back unchanged.
+  constexpr unsigned int kFlushModes = 0x8040;  // FTZ | DAZ
+  constexpr unsigned int kRoundTowardZero = 0x6000;
+  for (unsigned int caller : {0x1F80u, 0x1F80u | kRoundTowardZero, 0x1F80u | kFlushModes}) {
+    _mm_setcsr(caller);
+    Run(handle, tone);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(after & ~0x3Fu, caller) << std::hex << "caller's MXCSR " << caller;  // the sticky flags aside
+  }
+  descriptor_->cleanup(handle);
+}
+#endif
 
 }  // namespace

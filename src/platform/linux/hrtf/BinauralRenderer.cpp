@@ -39,7 +39,7 @@ int TableDegree(float azimuthDegrees) {
 BinauralRenderer::BinauralRenderer(HrirTable table) : table_(std::move(table)) {
   if (!table_.valid()) table_ = HrirTable{};
   for (Channel& channel : channels_) channel.history.assign(table_.taps + kMaxBlock, 0.0f);
-  for (std::size_t i = 0; i < kMaxBlock; ++i) fade_[i] = 0.0f;
+  Reset();
 }
 
 void BinauralRenderer::Set(bool enabled, const std::array<SpeakerControl, kSpeakers>& speakers) {
@@ -54,7 +54,13 @@ void BinauralRenderer::Reset() {
   for (Channel& channel : channels_) {
     std::fill(channel.history.begin(), channel.history.end(), 0.0f);
     channel.quietSamples = channel.history.size();
+    channel.degree = 0;
+    channel.gain = 0.0f;
   }
+  // The next block takes the settings as they are then, as a new
+  // instance's first block does, with no fade from the last stream's.
+  renderedEnabled_ = false;
+  started_ = false;
 }
 
 void BinauralRenderer::Render(const std::array<const float*, kSpeakers>& in, float* outLeft, float* outRight,

@@ -49,7 +49,8 @@ class BinauralRenderer {
   // in[s] holds frames samples of speaker s (nullptr: silence).
   void Render(const std::array<const float*, kSpeakers>& in, float* outLeft, float* outRight, std::size_t frames);
 
-  // Clears the filters' memory (a new run of the stream).
+  // Forgets everything earlier input left behind: the filters' memory and
+  // the settings the next block would fade from (a new run of the stream).
   void Reset();
 
  private:

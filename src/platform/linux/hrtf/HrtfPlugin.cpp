@@ -3,7 +3,12 @@
 #include <dlfcn.h>
 #include <ladspa.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -49,6 +54,39 @@ void Activate(LADSPA_Handle handle) {
   if (handle != nullptr) static_cast<Instance*>(handle)->renderer.Reset();
 }
 
+// Denormal numbers are treated as zero and results that would be denormal
+// become zero while the plugin runs: a decaying filter tail would
+// otherwise slow the real-time thread many times over. The caller's modes
+// come back on leaving, as the host thread is not ours.
+class FlushDenormals {
+ public:
+#if defined(__SSE__)
+  FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
+  ~FlushDenormals() { _mm_setcsr(saved_); }
+#elif defined(__aarch64__)
+  FlushDenormals() {
+    asm volatile("mrs %0, fpcr" : "=r"(saved_));
+    const std::uint64_t flushing = saved_ | kFlushToZero;
+    asm volatile("msr fpcr, %0" : : "r"(flushing));
+  }
+  ~FlushDenormals() { asm volatile("msr fpcr, %0" : : "r"(saved_)); }
+#else
+  FlushDenormals() = default;
+#endif
+  FlushDenormals(const FlushDenormals&) = delete;
+  FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+ private:
+#if defined(__SSE__)
+  static constexpr unsigned int kFlushToZero = 0x8000;       // MXCSR bit 15
+  static constexpr unsigned int kDenormalsAreZero = 0x0040;  // MXCSR bit 6
+  unsigned int saved_;
+#elif defined(__aarch64__)
+  static constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24;  // FPCR.FZ, inputs too
+  std::uint64_t saved_ = 0;
+#endif
+};
+
 float Control(const Instance& instance, unsigned long port, float fallback) {
   return instance.ports[port] != nullptr ? *instance.ports[port] : fallback;
 }
@@ -59,6 +97,7 @@ void Run(LADSPA_Handle handle, unsigned long frames) {
   LADSPA_Data* outLeft = instance.ports[kPortOutLeft];
   LADSPA_Data* outRight = instance.ports[kPortOutRight];
   if (outLeft == nullptr || outRight == nullptr) return;
+  const FlushDenormals flush;
   std::array<SpeakerControl, kSpeakers> speakers{};
   std::array<const float*, kSpeakers> inputs{};
   for (unsigned long s = 0; s < kSpeakers; ++s) {
