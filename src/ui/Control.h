@@ -53,6 +53,10 @@ struct Control {
   // Pictures: the file's picture, or none while the control shows its
   // built-in picture, which has the size the layout gives the control.
   std::shared_ptr<const Picture> picture;
+  // The same picture made for twice the density ("name@2x.ext" beside the
+  // file), when the skin has one; hosts drawing at a higher density draw
+  // from it instead of enlarging the picture above.
+  std::shared_ptr<const Picture> picture2x;
   std::u16string pictureFile;  // the name of the file last loaded, "" for none
   int builtInWidth = 0;
   int builtInHeight = 0;
