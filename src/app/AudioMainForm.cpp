@@ -84,7 +84,10 @@ TAudioMainForm::EventScope::EventScope(TAudioMainForm& owner, bool changesShown)
 }
 
 TAudioMainForm::EventScope::~EventScope() {
-  if (changesShown_) MarkChanged(owner_.window_.form);
+  if (changesShown_) {
+    owner_.DescribeControls();
+    MarkChanged(owner_.window_.form);
+  }
   owner_.FollowRotation();
 }
 

@@ -94,6 +94,8 @@ class TAudioMainForm final : public WindowEvents {
   // same handlers and drag steps a click or a drag runs.
   void KeyPressed(Key key, KeyModifiers modifiers) override;
   void WheelTurned(Control* control, int notches) override;
+  // A screen reader's default action (app/Accessibility.cpp).
+  void AccessibleAction(Control* control) override;
 
   // Tray menu picks and the timer.
   void LanguageMenuClick(int index) override;
@@ -148,6 +150,9 @@ class TAudioMainForm final : public WindowEvents {
     bool changesShown_;
   };
   void FollowRotation();
+  // Brings every control's accessible facts (name, on, value) up to date
+  // with the captions, settings and knob places; after every event.
+  void DescribeControls();
 
   SoundContext Sound();
   MicContext Mic();

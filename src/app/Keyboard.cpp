@@ -38,18 +38,6 @@ std::int32_t SliderDragKind(int tag) {
   return kDragNone;
 }
 
-// The page a tab label shows.
-int PageOfTab(int tag) {
-  switch (tag) {
-    case kPageEqTag: return 1;
-    case kPage3DTag: return 5;
-    case kPageEffectTag: return 2;
-    case kPageMicTag: return 3;
-    case kPageVirtualTag: return 4;
-    default: return 0;
-  }
-}
-
 // The next drag step of the microphone's knob from top, at least dy
 // pixels, that asks for another level than the one at top (or reaches the
 // end of the track): its track has more pixels than levels.
@@ -212,7 +200,7 @@ void TAudioMainForm::PageByKey(int tabNumber, int step) {
   int chosen = tabNumber - 1;
   if (step != 0) {
     const auto current = std::find_if(
-        tabs.begin(), tabs.end(), [this](const Control* tab) { return PageOfTab(tab->Tag) == window_.currentPage; });
+        tabs.begin(), tabs.end(), [this](const Control* tab) { return PageOfTabTag(tab->Tag) == window_.currentPage; });
     // From a page without a shown tab, forward goes to the first tab.
     const int at = current == tabs.end() ? (step > 0 ? -1 : 0) : static_cast<int>(current - tabs.begin());
     chosen = ((at + step) % count + count) % count;

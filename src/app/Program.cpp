@@ -84,6 +84,11 @@ void Program::Events::WheelTurned(Control* control, int notches) {
   program_.AfterEvent();
 }
 
+void Program::Events::AccessibleAction(Control* control) {
+  form_.AccessibleAction(control);
+  program_.AfterEvent();
+}
+
 void Program::Events::LanguageMenuClick(int index) {
   form_.LanguageMenuClick(index);
   program_.AfterEvent();

@@ -77,6 +77,7 @@ class Program {
     void HandleAppMessage(PointerMessage message) override;
     void KeyPressed(Key key, KeyModifiers modifiers) override;
     void WheelTurned(Control* control, int notches) override;
+    void AccessibleAction(Control* control) override;
     void LanguageMenuClick(int index) override;
     void SkinMenuClick(int index) override;
     void CloseMenuClick() override;

@@ -5,6 +5,7 @@
 
 #include "settings/AppConfig.h"
 #include "settings/ProfileValues.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ValueRanges.h"
 
 namespace aurivo {
@@ -85,6 +86,7 @@ void CLanguage::Clear() {
   records_ = {};
   global_ = GlobalLabelStyle{};
   trayMenu_ = TrayMenuCaptions{};
+  accessibleNames_.clear();
 }
 
 void ParseLabelSpec(LABEL_TEXT_DEFINE& record, std::span<const std::u16string> fields, std::size_t count,
@@ -147,6 +149,16 @@ void LoadLanguageFile(ProfileStore& store, const std::u16string& languageRoot, c
        {std::pair{u"Language", &menu.language}, std::pair{u"Skin", &menu.skin}, std::pair{u"Close", &menu.close}}) {
     std::u16string text = KeepWidth(ReadProfileValue(store, file, u"Menu", key), kTrayMenuCaptionChars);
     if (!text.empty()) *caption = std::move(text);
+  }
+  // The names a screen reader reads for pictures without a caption.
+  const std::span<const AccessibleNameEntry> table = AccessibleNameTable();
+  std::vector<std::u16string>& names = language.accessibleNames();
+  names.assign(table.size(), std::u16string{});
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].englishName.empty()) continue;
+    const std::u16string section(kAccessibleNamesSection);
+    const std::u16string key(table[i].control);
+    names[i] = KeepWidth(ReadProfileValue(store, file, section, key), kLabelTextChars);
   }
 }
 

@@ -130,15 +130,20 @@ class CLanguage {
   const GlobalLabelStyle& global() const { return global_; }
   TrayMenuCaptions& trayMenu() { return trayMenu_; }
   const TrayMenuCaptions& trayMenu() const { return trayMenu_; }
+  // The file's names for the controls of the accessible name table (same
+  // order; "" where the file gives none).
+  std::vector<std::u16string>& accessibleNames() { return accessibleNames_; }
+  const std::vector<std::u16string>& accessibleNames() const { return accessibleNames_; }
 
   // Empties every record, unsets the global style and puts the English
-  // tray menu captions back.
+  // tray menu captions and accessible names back.
   void Clear();
 
  private:
   std::array<LABEL_TEXT_DEFINE, kLabelKeyCount> records_;
   GlobalLabelStyle global_;
   TrayMenuCaptions trayMenu_;
+  std::vector<std::u16string> accessibleNames_;
 };
 
 // A tray menu caption is cut to this many characters.
@@ -159,7 +164,8 @@ std::u16string LanguageRootFolder(const std::u16string& programFolder, const std
 
 // Reads languageRoot + folderName + "\Language.ini" into language: the
 // global style, then every key in record order, then the tray menu's
-// captions from section "Menu" (keys Language, Skin and Close). A missing
+// captions from section "Menu" (keys Language, Skin and Close) and the
+// controls' names from section "Names" (keyed by control name). A missing
 // file or key leaves the records concerned empty; a tray menu caption the
 // file does not give stays English.
 void LoadLanguageFile(ProfileStore& store, const std::u16string& languageRoot, const std::u16string& folderName,

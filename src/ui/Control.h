@@ -39,6 +39,22 @@ enum class Handler {
 
 enum class TextAlignment { kLeft, kRight, kCenter };
 
+// What a screen reader is told about a control besides its role (see
+// ui/FocusModel.h), kept up to date by the main window: its name, whether
+// it is on (a toggle that is on, the chosen one of a group, the tab of the
+// page shown), and a slider's value between its ends with the words that
+// read it out.
+struct AccessibleFacts {
+  std::u16string name;
+  bool on = false;
+  int value = 0;
+  int minimum = 0;
+  int maximum = 0;
+  std::u16string valueText;
+
+  bool operator==(const AccessibleFacts&) const = default;
+};
+
 struct Control {
   std::u16string name;
   ControlKind kind = ControlKind::kImage;
@@ -72,6 +88,8 @@ struct Control {
   bool LeftToRight = false;           // reading order set explicitly to left-to-right
   std::vector<std::u16string> Items;  // list box lines
   bool Checked = false;               // the check box's tick
+
+  AccessibleFacts accessible;
 
   Handler OnClick = Handler::kNone;
   Handler OnMouseDown = Handler::kNone;

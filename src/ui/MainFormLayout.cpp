@@ -316,4 +316,15 @@ Form BuildAboutForm() {
   return form;
 }
 
+int PageOfTabTag(int tag) {
+  switch (tag) {
+    case kPageEqTag: return 1;
+    case kPage3DTag: return 5;
+    case kPageEffectTag: return 2;
+    case kPageMicTag: return 3;
+    case kPageVirtualTag: return 4;
+    default: return 0;
+  }
+}
+
 }  // namespace aurivo

@@ -74,6 +74,10 @@ enum ControlTag : int {
   kTrackTagOffset = 100,
 };
 
+// The page a tab label's Tag shows (1 EQ, 2 Effect, 3 Mic, 4 Virtual 7.1,
+// 5 3D); 0 for any other Tag.
+int PageOfTabTag(int tag);
+
 // The main window's controls, in component order: the enumerator is the
 // control's index in Form::controls.
 enum class MainControl : std::size_t {

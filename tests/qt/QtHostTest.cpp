@@ -319,6 +319,10 @@ class RecordingEvents final : public WindowEvents {
     const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
     log.push_back("wheel " + std::to_string(index) + " " + std::to_string(notches));
   }
+  void AccessibleAction(Control* control) override {
+    const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
+    log.push_back("action " + std::to_string(index));
+  }
 
   std::vector<std::string> log;
   std::function<void()> onMouseDown;

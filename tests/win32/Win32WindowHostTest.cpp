@@ -723,6 +723,10 @@ class RecordingEvents : public WindowEvents {
     const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
     log.push_back("wheel " + std::to_string(index) + " " + std::to_string(notches));
   }
+  void AccessibleAction(Control* control) override {
+    const long index = control == nullptr ? -1 : static_cast<long>(control - form_.controls.data());
+    log.push_back("action " + std::to_string(index));
+  }
 
   std::vector<std::string> Take() {
     std::vector<std::string> taken;

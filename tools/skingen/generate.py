@@ -878,6 +878,31 @@ MENU_TEXTS = {
     "Zhongwen": {"Language": "语言", "Skin": "皮肤", "Close": "关闭"},
 }
 
+# What a screen reader calls the pictures that carry no caption, keyed by
+# control name; English needs none, the program knows the English names.
+NAME_TEXTS = {
+    "German": {
+        "CloseImage": "Schließen", "MinimizeImage": "Minimieren", "LEDImage": "LED",
+        "D3AlphaImage": "Alpha-Kopplung", "D3BetaImage": "Beta-Kopplung",
+        "D3LAlphaSliderImage": "Alpha links", "D3LBetaSliderImage": "Beta links",
+        "D3RAlphaSliderImage": "Alpha rechts", "D3RBetaSliderImage": "Beta rechts",
+        "VirtualLImage": "Lautsprecher vorne links", "VirtualRImage": "Lautsprecher vorne rechts",
+        "VirtualCImage": "Center-Lautsprecher", "VirtualSUBImage": "Subwoofer",
+        "VirtualLSImage": "Lautsprecher seitlich links", "VirtualRSImage": "Lautsprecher seitlich rechts",
+        "VirtualLBImage": "Lautsprecher hinten links", "VirtualRBImage": "Lautsprecher hinten rechts",
+    },
+    "Zhongwen": {
+        "CloseImage": "关闭", "MinimizeImage": "最小化", "LEDImage": "LED 灯",
+        "D3AlphaImage": "Alpha 联动", "D3BetaImage": "Beta 联动",
+        "D3LAlphaSliderImage": "左 Alpha", "D3LBetaSliderImage": "左 Beta",
+        "D3RAlphaSliderImage": "右 Alpha", "D3RBetaSliderImage": "右 Beta",
+        "VirtualLImage": "左前扬声器", "VirtualRImage": "右前扬声器",
+        "VirtualCImage": "中置扬声器", "VirtualSUBImage": "低音炮",
+        "VirtualLSImage": "左侧扬声器", "VirtualRSImage": "右侧扬声器",
+        "VirtualLBImage": "左后扬声器", "VirtualRBImage": "右后扬声器",
+    },
+}
+
 FONTS = {"English": ("Tahoma", 8), "German": ("Tahoma", 8), "Zhongwen": ("Microsoft YaHei", 9)}
 
 def colour(rgb):
@@ -948,6 +973,11 @@ def language_file(language):
         out.append("[Menu]")
         for k in ("Language", "Skin", "Close"):
             out.append("%s=%s" % (k, MENU_TEXTS[language][k]))
+    if language in NAME_TEXTS:
+        out.append("")
+        out.append("[Names]")
+        for k, v in NAME_TEXTS[language].items():
+            out.append("%s=%s" % (k, v))
     path = os.path.join(DATA, "Languages", language, "Language.ini")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     text = "\r\n".join(out) + "\r\n"

@@ -90,6 +90,9 @@ class WindowEvents {
   // The mouse wheel turned over a control (nullptr: over the window) by
   // whole notches, positive away from the user.
   virtual void WheelTurned(Control* control, int notches) = 0;
+  // A screen reader asked for the control's default action (a button's
+  // press, a tab's page); it acts as Space on the focused control does.
+  virtual void AccessibleAction(Control* control) = 0;
   // Tray menu picks.
   virtual void LanguageMenuClick(int index) = 0;
   virtual void SkinMenuClick(int index) = 0;
