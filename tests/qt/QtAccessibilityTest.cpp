@@ -144,7 +144,9 @@ TEST(QtAccessibility, TheWindowsChildrenAreTheControlsOfThePageShownWithRolesAnd
         EXPECT_EQ(program.Child(control.role, german ? control.german : control.english), nullptr)
             << control.english.toStdString() << " is not on page " << page;
       }
-      // Every child has a role and a name; the captions are static texts.
+      EXPECT_EQ(program.Child(QAccessible::StaticText, german ? "Sichern" : "Save"), nullptr)
+          << "a button's caption is read as its name, not once more as a text";
+      // Every child has a role and a name; the other captions are texts.
       bool staticText = false;
       for (int i = 0; i < program.window()->childCount(); ++i) {
         QAccessibleInterface* child = program.window()->child(i);

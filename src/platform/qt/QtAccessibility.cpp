@@ -8,24 +8,37 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 #include "platform/qt/QtFormPainter.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FocusModel.h"
 
 namespace aurivo {
 
 namespace {
 
-// A toggle is a check box to Qt: it is the role Qt 6 gives AT-SPI with a
-// checked state that screen readers read out ("check box, checked").
+// A toggle is a check box: Qt 6.4 hands a checkable push button to AT-SPI
+// as a plain push button, whose checked state screen readers do not read;
+// a check box's they do ("check box, checked").
 constexpr QAccessible::Role kToggleRole = QAccessible::CheckBox;
 
 const Control* ControlAt(const Form* form, std::size_t index) {
   return form != nullptr && index < form->controls.size() ? &form->controls[index] : nullptr;
 }
 
+// A label that names a picture (a button's caption) is read as the
+// picture's name, not once more as a text of its own.
+bool NamesAPicture(const Control& control) {
+  if (control.kind != ControlKind::kLabel) return false;
+  const std::span<const AccessibleNameEntry> table = AccessibleNameTable();
+  return std::any_of(table.begin(), table.end(),
+                     [&control](const AccessibleNameEntry& entry) { return entry.captionLabel == control.name; });
+}
+
 bool Exposed(const Form& form, const Control& control) {
-  if (RoleOf(control) == ControlRole::kNone || !control.Visible || control.Width <= 0 || control.Height <= 0) {
+  if (RoleOf(control) == ControlRole::kNone || !control.Visible || control.Width <= 0 || control.Height <= 0 ||
+      NamesAPicture(control)) {
     return false;
   }
   return control.Left < form.ClientWidth && control.Top < form.ClientHeight && control.Left + control.Width > 0 &&
@@ -182,7 +195,7 @@ class QtAccessibleWindow final : public QAccessibleWidget {
     if (form == nullptr || position < 0) return nullptr;
     const std::vector<std::size_t> exposed = ExposedControls(*form);
     return static_cast<std::size_t>(position) < exposed.size() ? For(exposed[static_cast<std::size_t>(position)])
-                                                                 : nullptr;
+                                                               : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     const auto* control = dynamic_cast<const QtAccessibleControl*>(child);
@@ -317,7 +330,8 @@ void QtAccessibilityAnnouncer::Announce(QWidget& window, const Form& form) {
       sink_(event);
     }
   }
-  if (focus != focus_ && focus >= 0) Send(ControlInterface(window, static_cast<std::size_t>(focus)), QAccessible::Focus);
+  if (focus != focus_ && focus >= 0)
+    Send(ControlInterface(window, static_cast<std::size_t>(focus)), QAccessible::Focus);
   seen_ = std::move(now);
   focus_ = focus;
 }
