@@ -141,13 +141,17 @@ class AtSpiBus:
                 self.process.wait()
 
 
+def nick(role):
+    return getattr(role, "value_nick", role)
+
+
 def check_page(checks, window, language, page, shown, gone):
     german = language == "German"
     for role, english, translated in shown:
         name = translated if german else english
         checks.expect(wait_for(lambda: child(window, role, name) is not None, STEP_TIMEOUT),
                       "%s, %s page: %r with role %s in the tree (has %s)" %
-                      (language, page, name, role, [(str(r), n) for r, n, _ in children(window)]))
+                      (language, page, name, nick(role), [(nick(r), n) for r, n, _ in children(window)]))
     for role, english, translated in gone:
         name = translated if german else english
         checks.expect(wait_for(lambda: child(window, role, name) is None, STEP_TIMEOUT),
