@@ -31,14 +31,10 @@ TEST(Accessibility, ControlsAreNamedFromCaptionsAndTheNameTableInEachLanguage) {
   Session session(true);
   ASSERT_TRUE(session.started);
   const std::vector<NamedControl> eqPage = {
-      {MainControl::PageEQLabel, u"EQ", u"Equalizer"},
-      {MainControl::CloseImage, u"Close", u"Schließen"},
-      {MainControl::MinimizeImage, u"Minimize", u"Minimieren"},
-      {MainControl::Menu1Image, u"Save", u"Sichern"},
-      {MainControl::EQEQENImage, u"EQ on", u"EQ an"},
-      {MainControl::EQS2Image, u"S2", u"S2"},
-      {MainControl::EQ60HzSliderImage, u"60Hz", u"60Hz"},
-      {MainControl::LEDImage, u"LED", u"LED"},
+      {MainControl::PageEQLabel, u"EQ", u"Equalizer"},          {MainControl::CloseImage, u"Close", u"Schließen"},
+      {MainControl::MinimizeImage, u"Minimize", u"Minimieren"}, {MainControl::Menu1Image, u"Save", u"Sichern"},
+      {MainControl::EQEQENImage, u"EQ on", u"EQ an"},           {MainControl::EQS2Image, u"S2", u"S2"},
+      {MainControl::EQ60HzSliderImage, u"60Hz", u"60Hz"},       {MainControl::LEDImage, u"LED", u"LED"},
   };
   const std::vector<NamedControl> threeDPage = {
       {MainControl::D3FBMImage, u"FBM", u"FBM"},

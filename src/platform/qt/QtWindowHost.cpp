@@ -1,5 +1,6 @@
 #include "platform/qt/QtWindowHost.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -98,7 +99,7 @@ std::u16string FromNativePath(const QString& path) { return FromQString(path); }
 // ---- The windows ----
 
 // The main window: frameless, drawn by the host, its input reported to it.
-class QtMainWidget final : public QWidget {
+class QtMainWidget final : public QWidget, public QtAccessibleSource {
  public:
   explicit QtMainWidget(QtWindowHost& host) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), host_(host) {
     setWindowTitle(QString::fromLatin1(kMainCaption));
@@ -122,6 +123,12 @@ class QtMainWidget final : public QWidget {
     const QPoint at = event->position().toPoint();
     host_.OnWheel(event->angleDelta().y(), at.x(), at.y());
   }
+  // Screen readers: the drawn controls, read from the form.
+  const Form* AccessibleForm() const override { return host_.events_ != nullptr ? &host_.events_->form() : nullptr; }
+  QRect ScreenRect(const Control& control) const override {
+    return {mapToGlobal(QPoint(control.Left, control.Top)), QSize(control.Width, control.Height)};
+  }
+  void AccessibleAction(std::size_t index) override { host_.OnAccessibleAction(index); }
   // Tab and Shift+Tab walk the program's own focus, not Qt's.
   bool focusNextPrevChild(bool) override { return false; }
   void closeEvent(QCloseEvent* event) override {
@@ -206,8 +213,19 @@ class QtPointerHook final : public QObject {
 
 // ---- The host ----
 
+namespace {
+
+// Qt keeps the first accessible interface it makes for a widget: the
+// window's own is made possible before the window is.
+std::unique_ptr<QtMainWidget> MakeMainWidget(QtWindowHost& host) {
+  InstallAccessibilityFactory();
+  return std::make_unique<QtMainWidget>(host);
+}
+
+}  // namespace
+
 QtWindowHost::QtWindowHost()
-    : main_(std::make_unique<QtMainWidget>(*this)),
+    : main_(MakeMainWidget(*this)),
       hook_(std::make_unique<QtPointerHook>(*this)),
       timer_(std::make_unique<QTimer>()),
       trayMenu_(std::make_unique<QMenu>()) {
@@ -300,6 +318,11 @@ void QtWindowHost::RefreshIfChanged() {
   const std::uint64_t count = events_->form().changeCount;
   if (paintedCount_ == count) return;
   paintedCount_ = count;
+  if (QAccessible::isActive()) {
+    announcer_.Announce(*main_, events_->form());
+  } else {
+    announcer_.Forget();
+  }
   // Only where a control changed its look: a rotation step moves a few
   // speakers, not the whole window.
   const RepaintArea area = repaints_.Changes(events_->form());
@@ -320,6 +343,12 @@ bool QtWindowHost::OnKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   events_->KeyPressed(press->key, press->modifiers);
   RefreshIfChanged();
   return true;
+}
+
+void QtWindowHost::OnAccessibleAction(std::size_t index) {
+  if (events_ == nullptr || index >= events_->form().controls.size()) return;
+  events_->AccessibleAction(&events_->form().controls[index]);
+  RefreshIfChanged();
 }
 
 void QtWindowHost::OnWheel(int units, int x, int y) {

@@ -38,6 +38,7 @@
 #include "platform/api/DeviceNotifications.h"
 #include "platform/api/WindowEvents.h"
 #include "platform/api/WindowHost.h"
+#include "platform/qt/QtAccessibility.h"
 #include "platform/qt/QtFormPainter.h"
 #include "platform/qt/QtInstance.h"
 #include "ui/ControlLook.h"
@@ -175,6 +176,8 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool OnKey(int qtKey, Qt::KeyboardModifiers modifiers);
   // A wheel turn in 120ths of a notch at (x, y) of the client area.
   void OnWheel(int units, int x, int y);
+  // A screen reader's default action on the control of that index.
+  void OnAccessibleAction(std::size_t index);
   void OnPointer(PointerMessage message, ScreenPoint global);
   void OnTimer();
   void RebuildTrayMenu();
@@ -207,6 +210,7 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   bool raisePending_ = false;
   std::optional<std::uint64_t> paintedCount_;  // the form change count last painted
   RepaintTracker repaints_;
+  QtAccessibilityAnnouncer announcer_;
   WheelNotches wheel_;
   bool timerArmed_ = false;
   QDialog* aboutDialog_ = nullptr;  // while the About window is open
