@@ -256,6 +256,24 @@ std::vector<SinkInfo> Connection::Sinks() {
   return answer.items;
 }
 
+std::string Connection::DefaultSourceName() {
+  struct Name {
+    pa_threaded_mainloop* loop;
+    std::string text;
+  } name{loop_, {}};
+  Wait([&] {
+    return pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* data) {
+          auto& answer = *static_cast<Name*>(data);
+          if (info != nullptr && info->default_source_name != nullptr) answer.text = info->default_source_name;
+          pa_threaded_mainloop_signal(answer.loop, 0);
+        },
+        &name);
+  });
+  return name.text;
+}
+
 std::vector<ModuleInfo> Connection::Modules() {
   Answer<ModuleInfo> answer{loop_, {}};
   Wait([&] {

@@ -76,6 +76,8 @@ class Connection {
   std::vector<SourceInfo> Sources();
   std::optional<SourceInfo> Source(const std::string& name);
   std::vector<SinkInfo> Sinks();
+  // The name of the server's default source; empty when not known.
+  std::string DefaultSourceName();
   std::vector<ModuleInfo> Modules();
   bool SetSourceVolume(const std::string& name, const pa_cvolume& volume);
   bool SetSourceMute(const std::string& name, bool muted);

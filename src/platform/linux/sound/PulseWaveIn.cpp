@@ -4,13 +4,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace aurivo {
 
+namespace {
+
+// How long a recording that comes back waits for the default source.
+constexpr unsigned kSourceWaitMs = 10000;
+constexpr unsigned kSourcePollMs = 100;
+
+}  // namespace
+
 PulseWaveIn::PulseWaveIn() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  // The server came back: a recording that was running records again.
+  // The server came back: a recording that was running records again,
+  // from the default source once that is there (a sound card's source
+  // comes a little after the server; a stream opened before it would
+  // record something else and stay there).
   connection_.SetReadyHook([this] {
+    for (unsigned waited = 0; waited < kSourceWaitMs && !ending_.load(); waited += kSourcePollMs) {
+      const auto source = connection_.Source(connection_.DefaultSourceName());
+      if (source && !source->monitor) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSourcePollMs));
+    }
     pa_threaded_mainloop* loop = connection_.loop();
     pa_threaded_mainloop_lock(loop);
     if (wanted_) {
@@ -22,6 +40,7 @@ PulseWaveIn::PulseWaveIn() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
 }
 
 PulseWaveIn::~PulseWaveIn() {
+  ending_.store(true);
   connection_.SetReadyHook({});
   Stop();
   if (eventFd_ >= 0) close(eventFd_);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -49,7 +50,8 @@ class PulseWaveIn final : public WaveIn {
   int eventFd_ = -1;
   pa_stream* stream_ = nullptr;  // guarded by the connection's loop lock
   bool wanted_ = false;          // started and not stopped; same guard
-  std::mutex lock_;              // guards everything below
+  std::atomic<bool> ending_{false};
+  std::mutex lock_;  // guards everything below
   std::array<std::array<std::uint8_t, kWaveInBufferBytes>, 2> buffers_{};
   std::array<BufferState, 2> states_{BufferState::kFree, BufferState::kFree};
   std::array<std::size_t, 2> filled_{};
