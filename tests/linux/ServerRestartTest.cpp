@@ -171,6 +171,23 @@ MicCheck SpeakIntoTheMicrophone(PipeWireRig& rig, PulseWaveIn& wave) {
   return check;
 }
 
+// Speaks into the microphone until the codec hears it through listening
+// and the meter reads the tone's level, or the deadline passes (the
+// server's graph may take a moment to settle after it started); the last
+// check.
+MicCheck MicrophoneWorks(PipeWireRig& rig, PulseWaveIn& wave) {
+  const std::uint32_t expected = ExpectedMeterLevel();
+  MicCheck check;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadline);
+  do {
+    check = SpeakIntoTheMicrophone(rig, wave);
+    std::printf("microphone: codec heard %.1f, meter %u (expected %u) from %zu buffers\n", check.heardAtTheCodec,
+                check.meterMedian, expected, check.buffers);
+    if (check.heardAtTheCodec > 100.0 && check.meterMedian + 2 >= expected && check.meterMedian <= expected + 2) break;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return check;
+}
+
 class SoundServerLife : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -183,6 +200,8 @@ class SoundServerLife : public ::testing::Test {
     // The server runs again for the tests that follow, whatever happened.
     if (!ServerAnswers()) test::StartSoundServer();
     NoteCodecModule();
+    // The next test starts as on a fresh server: no virtual sink left.
+    EXPECT_TRUE(WaitFor([] { return !SinkExists(kVirtualSinkName); }, kDeadline));
   }
   // The stand-in codec's sink is a module of a new number after a start.
   static void NoteCodecModule() {
@@ -248,9 +267,7 @@ TEST_F(SoundServerLife, EverythingComesBackAfterTheServerRestarts) {
   EXPECT_NE(ShellOutput("pactl get-source-volume " + source_).find(" 62% "), std::string::npos);
   ASSERT_TRUE(mic.SetVolume(kCodec, 100));
   EXPECT_TRUE(WaitFor([&] { return listen.Listening(source_); }, kDeadline)) << "listening is on again";
-  const MicCheck heard = SpeakIntoTheMicrophone(rig_, wave);
-  std::printf("after the restart: codec heard %.1f, meter %u (expected %u) from %zu buffers\n", heard.heardAtTheCodec,
-              heard.meterMedian, ExpectedMeterLevel(), heard.buffers);
+  const MicCheck heard = MicrophoneWorks(rig_, wave);
   EXPECT_GT(heard.heardAtTheCodec, 100.0);
   EXPECT_LE(heard.meterMedian, ExpectedMeterLevel() + 2);
   EXPECT_GE(heard.meterMedian + 2, ExpectedMeterLevel());
@@ -299,9 +316,7 @@ TEST_F(SoundServerLife, FeaturesStartWhenTheServerAppearsLater) {
   ASSERT_TRUE(mic.SetVolume(kCodec, 100));
   ASSERT_TRUE(WaitFor([&] { return listen.OpenAudioService() != nullptr; }, kDeadline));
   ASSERT_NO_FATAL_FAILURE(Listen(listen, true));
-  const MicCheck heard = SpeakIntoTheMicrophone(rig_, wave);
-  std::printf("server arrived late: codec heard %.1f, meter %u (expected %u) from %zu buffers\n",
-              heard.heardAtTheCodec, heard.meterMedian, ExpectedMeterLevel(), heard.buffers);
+  const MicCheck heard = MicrophoneWorks(rig_, wave);
   EXPECT_GT(heard.heardAtTheCodec, 100.0);
   EXPECT_LE(heard.meterMedian, ExpectedMeterLevel() + 2);
   EXPECT_GE(heard.meterMedian + 2, ExpectedMeterLevel());

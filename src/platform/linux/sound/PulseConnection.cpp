@@ -104,7 +104,6 @@ void Connection::StartContext() {
     pa_context_unref(context_);
     context_ = nullptr;
   }
-  attempts_.fetch_add(1);
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Aurivo");
   pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "aurivo");

@@ -14,7 +14,6 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -66,8 +65,6 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   bool connected();
-  // Connections tried so far, the first included.
-  std::uint64_t attempts() const { return attempts_.load(); }
   // Runs `hook` after each later time the connection became ready; an
   // empty hook ends that, waiting for a running one to return. An owner
   // clears its hook before its own members go.
@@ -109,7 +106,6 @@ class Connection {
   pa_time_event* retry_ = nullptr;
   bool retryPending_ = false;
   unsigned retryMs_ = kFirstRetryMs;
-  std::atomic<std::uint64_t> attempts_{0};
 
   // The hook's thread: woken by each ready connection.
   std::mutex hookLock_;  // held while the hook runs

@@ -31,7 +31,7 @@ PulseWaveIn::PulseWaveIn() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     }
     pa_threaded_mainloop* loop = connection_.loop();
     pa_threaded_mainloop_lock(loop);
-    if (wanted_) {
+    if (wanted_ && !ending_.load()) {
       CloseStream();
       OpenStream();
     }
