@@ -110,6 +110,33 @@ TEST_F(Claim, LeavesAnotherChosenOutputAlone) {
   EXPECT_FALSE(claim_.held());
   EXPECT_FALSE(claim_.GiveBack());
   EXPECT_FALSE(claim_.Take(kCodec));
+  // Picking the codec again lets the virtual sink take over again.
+  Configured(kCodec);
+  const auto again = claim_.Take(kCodec);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Target(*again), kVirtual);
+}
+
+TEST_F(Claim, TakesAgainAfterTheServerRestartsAndGivesBackTheUsersChoice) {
+  Configured(kCodec);
+  Elected(kCodec);
+  ASSERT_TRUE(claim_.Take(kCodec));
+  Configured(kVirtual);
+  Elected(kVirtual);
+  // The server goes; the session manager comes back with our value as
+  // the configured one (it kept it) and elects the codec while the
+  // virtual sink is not there yet.
+  claim_.Forget();
+  EXPECT_FALSE(claim_.held());
+  EXPECT_FALSE(claim_.GiveBack()) << "nothing is held while the server is away";
+  Configured(kVirtual);
+  Elected(kCodec);
+  const auto take = claim_.Take(kCodec);
+  ASSERT_TRUE(take);
+  EXPECT_EQ(Target(*take), kVirtual);
+  const auto give = claim_.GiveBack();
+  ASSERT_TRUE(give);
+  EXPECT_EQ(give->value, Json(kCodec)) << "the user's choice from before the restart";
 }
 
 TEST_F(Claim, WithNoChoiceMadeFollowsTheElectedOutput) {

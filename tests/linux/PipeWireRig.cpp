@@ -3,6 +3,7 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -217,6 +218,27 @@ bool WaitFor(const std::function<bool()>& condition, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+namespace {
+
+bool SoundServer(const char* action) {
+  const char* control = std::getenv("AURIVO_TEST_SOUND_SERVER");
+  if (control == nullptr || control[0] != '/') return false;
+  return Shell("'" + std::string(control) + "' " + action) == 0;
+}
+
+}  // namespace
+
+bool StopSoundServer() { return SoundServer("stop"); }
+
+bool StartSoundServer() { return SoundServer("start"); }
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace aurivo::test

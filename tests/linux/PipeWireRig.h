@@ -48,4 +48,13 @@ std::string ShellOutput(const std::string& command);
 // Waits up to `seconds` for `condition` to hold, checking every 50 ms.
 bool WaitFor(const std::function<bool()>& condition, double seconds = 5.0);
 
+// Stops the private sound server's processes (pipewire, wireplumber,
+// pipewire-pulse, the stand-in microphone) by PID, or starts them again
+// with the stand-in codec, through scripts/with-pipewire; true once done.
+// False outside scripts/with-pipewire.
+bool StopSoundServer();
+bool StartSoundServer();
+// CPU time this process has used so far, in seconds.
+double ProcessCpuSeconds();
+
 }  // namespace aurivo::test

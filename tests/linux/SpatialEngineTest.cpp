@@ -278,14 +278,18 @@ void WithoutSoundServer(Run run) {
   }
 }
 
-TEST(EngineWithoutSoundServer, ConnectsToNothingAndTakesNothing) {
+TEST(EngineWithoutSoundServer, KeepsTheRequestsAndTriesAgainLater) {
   WithoutSoundServer([] {
     SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
-    EXPECT_FALSE(engine.Attach(kVendor, kProduct));
+    EXPECT_TRUE(engine.Attach(kVendor, kProduct));
     EXPECT_FALSE(engine.Connected());
     EXPECT_FALSE(engine.GraphLoaded());
-    EXPECT_FALSE(engine.SetSpeakerLayout(Layout(true, kResetAngles)));
-    EXPECT_FALSE(engine.SetRoomEffect(1));
+    EXPECT_TRUE(engine.SetSpeakerLayout(Layout(true, kResetAngles))) << "kept for the server's arrival";
+    EXPECT_TRUE(engine.SetRoomEffect(1));
+    EXPECT_FALSE(engine.SetRoomEffect(5)) << "no such room";
+    EXPECT_TRUE(WaitFor([&] { return engine.ConnectionAttempts() >= 3; }, 30.0)) << "tried again by itself";
+    EXPECT_FALSE(engine.Connected());
+    EXPECT_FALSE(engine.GraphLoaded());
   });
 }
 
@@ -358,15 +362,17 @@ TEST_F(DriverRequests, LayoutAndRoomReachTheEngine) {
   EXPECT_TRUE(WaitFor([] { return DefaultSink() == CodecSink(); }));
 }
 
-TEST(DriverWithoutSoundServer, FailsAsAMissingDriver) {
+TEST(DriverWithoutSoundServer, AnswersWithNothingLoadedAndKeepsTheRequests) {
   WithoutSoundServer([] {
     PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
     DriverChannel channel(port);
     channel.SetDriverDevicePath(kVendor, kProduct);
-    std::uint32_t state = 0;
-    EXPECT_EQ(channel.QueryDriverState(state), 1u);
-    EXPECT_EQ(channel.SendSpeakerLayout(1, Values(kResetAngles)), 1u);
-    EXPECT_EQ(channel.SendRoomEffect(1), 1u);
+    std::uint32_t state = 7;
+    EXPECT_EQ(channel.QueryDriverState(state), 0u);
+    EXPECT_EQ(state, 0u) << "no graph without a server";
+    EXPECT_EQ(channel.SendSpeakerLayout(1, Values(kResetAngles)), 0u);
+    EXPECT_EQ(channel.SendRoomEffect(1), 0u);
+    EXPECT_EQ(channel.SendRoomEffect(5), 2u) << "no such room";
   });
 }
 

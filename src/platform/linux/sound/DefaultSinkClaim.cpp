@@ -40,7 +40,6 @@ void DefaultSinkClaim::OnProperty(const char* key, const char* value) {
 
 void DefaultSinkClaim::Forget() {
   elected_.clear();
-  userChoice_.reset();
   held_ = false;
 }
 

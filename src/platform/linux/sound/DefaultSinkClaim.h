@@ -42,7 +42,11 @@ class DefaultSinkClaim {
   // A property event of the metadata on the core subject; a null key
   // clears everything.
   void OnProperty(const char* key, const char* value);
-  // The metadata went away (or the connection did): nothing is known or held.
+  // The metadata went away (the session manager or the whole server
+  // restarted, or the connection broke): nothing is held or elected. The
+  // user's choice is kept, so that the default is taken again when the
+  // metadata is back and given back to what the user had chosen, even
+  // when the session manager restores our own value as the choice.
   void Forget();
 
   // The write that makes the virtual sink the default, when it is not held

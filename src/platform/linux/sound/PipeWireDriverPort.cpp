@@ -70,8 +70,6 @@ std::unique_ptr<DriverDevice> PipeWireDriverPort::Open(const std::u16string& pat
 
 bool PipeWireDriverPort::Control(std::uint32_t code, std::span<const std::uint8_t> input,
                                  std::span<std::uint8_t> output, std::uint32_t& bytesReturned) {
-  // Every request is refused while the engine is not connected.
-  if (!engine_.Connected()) return false;
   // Input and output may share one buffer: read the request first.
   const std::vector<std::uint8_t> request(input.begin(), input.end());
   switch (code) {

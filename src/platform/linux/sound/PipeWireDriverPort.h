@@ -2,10 +2,11 @@
 // Windows driver, decoded here and carried out by the spatial engine
 // inside the program (SpatialEngine).
 //
-// Opening the driver path succeeds while the engine is connected to
-// PipeWire (with no sound server it fails as a missing driver does). The
-// requests' effects are kept while the codec is away and applied when its
-// sink appears.
+// The engine is part of the program, so the driver is always there:
+// opening the driver path succeeds whether or not the sound server is
+// (the state query then answers "not loaded"). The requests' effects are
+// kept while the codec or the sound server is away and applied when the
+// codec's sink appears.
 #pragma once
 
 #include <array>
@@ -21,7 +22,7 @@ namespace aurivo {
 
 class PipeWireDriverPort final : public DriverPort {
  public:
-  // Connects at once; a failed connection is tried again at each Open.
+  // Connects at once; a failed connection is tried again later.
   explicit PipeWireDriverPort(SpatialEngineSettings settings);
   ~PipeWireDriverPort() override;
   PipeWireDriverPort(const PipeWireDriverPort&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/linux/sound/PulseConnection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -25,10 +26,6 @@ void Finish(Answer<T>& answer) {
 
 std::optional<std::uint16_t> PropertyId(const pa_proplist* properties, const char* key) {
   return properties != nullptr ? ParseUsbId(pa_proplist_gets(properties, key)) : std::nullopt;
-}
-
-void OnContextState(pa_context*, void* data) {
-  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(data), 0);
 }
 
 }  // namespace
@@ -57,49 +54,139 @@ std::optional<std::uint16_t> ParseUsbId(const char* text) {
 
 Connection::Connection() {
   loop_ = pa_threaded_mainloop_new();
+  if (loop_ != nullptr) {
+    pa_threaded_mainloop_lock(loop_);
+    if (pa_threaded_mainloop_start(loop_) == 0) {
+      StartContext();
+      // The first try's outcome; a later try (after a failure) is not
+      // waited for.
+      pa_context* const first = context_;
+      while (first != nullptr && context_ == first) {
+        const pa_context_state_t state = pa_context_get_state(first);
+        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
+        pa_threaded_mainloop_wait(loop_);
+      }
+      pa_threaded_mainloop_unlock(loop_);
+    } else {
+      pa_threaded_mainloop_unlock(loop_);
+      pa_threaded_mainloop_free(loop_);
+      loop_ = nullptr;
+    }
+  }
+  hookThread_ = std::thread([this] { RunHooks(); });
+}
+
+Connection::~Connection() {
+  {
+    std::lock_guard<std::mutex> guard(wakeLock_);
+    ending_ = true;
+  }
+  wake_.notify_one();
+  hookThread_.join();
   if (loop_ == nullptr) return;
+  pa_threaded_mainloop_stop(loop_);
+  if (retry_ != nullptr) {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    api->time_free(retry_);
+  }
+  if (context_ != nullptr) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+  }
+  pa_threaded_mainloop_free(loop_);
+}
+
+void Connection::StartContext() {
+  if (context_ != nullptr) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+  }
   pa_proplist* properties = pa_proplist_new();
   pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Aurivo");
   pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "aurivo");
   context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Aurivo", properties);
   pa_proplist_free(properties);
-  if (context_ == nullptr) return;
-  pa_context_set_state_callback(context_, &OnContextState, loop_);
-  pa_threaded_mainloop_lock(loop_);
-  if (pa_threaded_mainloop_start(loop_) == 0 &&
-      pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-    for (;;) {
-      const pa_context_state_t state = pa_context_get_state(context_);
-      if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
-      pa_threaded_mainloop_wait(loop_);
-    }
-  }
-  pa_threaded_mainloop_unlock(loop_);
+  if (context_ == nullptr) return ScheduleRetry();
+  pa_context_set_state_callback(context_, &OnContextState, this);
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) ScheduleRetry();
 }
 
-Connection::~Connection() {
-  if (loop_ != nullptr) pa_threaded_mainloop_stop(loop_);
-  if (context_ != nullptr) {
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
+void Connection::ScheduleRetry() {
+  if (retryPending_) return;
+  retryPending_ = true;
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+  timeval when{};
+  pa_gettimeofday(&when);
+  pa_timeval_add(&when, pa_usec_t{retryMs_} * PA_USEC_PER_MSEC);
+  if (retry_ == nullptr) {
+    retry_ = api->time_new(api, &when, &Connection::OnRetry, this);
+  } else {
+    api->time_restart(retry_, &when);
   }
-  if (loop_ != nullptr) pa_threaded_mainloop_free(loop_);
+  retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
+}
+
+void Connection::OnRetry(pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+  auto& self = *static_cast<Connection*>(data);
+  self.retryPending_ = false;
+  self.StartContext();
+}
+
+void Connection::OnContextState(pa_context* context, void* data) {
+  auto& self = *static_cast<Connection*>(data);
+  if (context != self.context_) return;
+  const pa_context_state_t state = pa_context_get_state(context);
+  if (state == PA_CONTEXT_READY) {
+    self.retryMs_ = kFirstRetryMs;
+    {
+      std::lock_guard<std::mutex> guard(self.wakeLock_);
+      ++self.readyCount_;
+    }
+    self.wake_.notify_one();
+  } else if (!PA_CONTEXT_IS_GOOD(state)) {
+    self.ScheduleRetry();
+  }
+  pa_threaded_mainloop_signal(self.loop_, 0);
+}
+
+void Connection::RunHooks() {
+  std::unique_lock<std::mutex> wake(wakeLock_);
+  std::uint64_t seen = readyCount_;
+  for (;;) {
+    wake_.wait(wake, [&] { return ending_ || readyCount_ != seen; });
+    if (ending_) return;
+    seen = readyCount_;
+    wake.unlock();
+    {
+      std::lock_guard<std::mutex> guard(hookLock_);
+      if (hook_) hook_();
+    }
+    wake.lock();
+  }
+}
+
+void Connection::SetReadyHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> guard(hookLock_);
+  hook_ = std::move(hook);
 }
 
 bool Connection::connected() {
-  if (context_ == nullptr) return false;
+  if (loop_ == nullptr) return false;
   pa_threaded_mainloop_lock(loop_);
-  const bool ready = pa_context_get_state(context_) == PA_CONTEXT_READY;
+  const bool ready = context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY;
   pa_threaded_mainloop_unlock(loop_);
   return ready;
 }
 
 template <typename Start>
 bool Connection::Wait(Start start) {
-  if (context_ == nullptr) return false;
+  if (loop_ == nullptr) return false;
   pa_threaded_mainloop_lock(loop_);
   bool finished = false;
-  if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
+  if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
     pa_operation* operation = start();
     if (operation != nullptr) {
       while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
@@ -166,6 +253,24 @@ std::vector<SinkInfo> Connection::Sinks() {
         &answer);
   });
   return answer.items;
+}
+
+std::string Connection::DefaultSourceName() {
+  struct Name {
+    pa_threaded_mainloop* loop;
+    std::string text;
+  } name{loop_, {}};
+  Wait([&] {
+    return pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* data) {
+          auto& answer = *static_cast<Name*>(data);
+          if (info != nullptr && info->default_source_name != nullptr) answer.text = info->default_source_name;
+          pa_threaded_mainloop_signal(answer.loop, 0);
+        },
+        &name);
+  });
+  return name.text;
 }
 
 std::vector<ModuleInfo> Connection::Modules() {

@@ -71,7 +71,18 @@ class PendingChanges final : public AudioService {
 
 }  // namespace
 
-PulseListenSwitch::PulseListenSwitch() = default;
+PulseListenSwitch::PulseListenSwitch() {
+  // The server came back without its modules: listening that was on is
+  // switched on again.
+  connection_.SetReadyHook([this] {
+    std::lock_guard<std::mutex> guard(applyLock_);
+    for (const auto& [name, listen] : wanted_) {
+      if (listen && TaggedLoopbacks(connection_, name).empty()) Load(name);
+    }
+  });
+}
+
+PulseListenSwitch::~PulseListenSwitch() { connection_.SetReadyHook({}); }
 
 std::vector<std::u16string> PulseListenSwitch::CaptureEndpointKeys() {
   std::vector<std::u16string> keys;
@@ -116,36 +127,38 @@ void PulseListenSwitch::Pause(unsigned milliseconds) {
 bool PulseListenSwitch::Listening(const std::string& source) { return !TaggedLoopbacks(connection_, source).empty(); }
 
 bool PulseListenSwitch::ApplyPending() {
+  std::lock_guard<std::mutex> guard(applyLock_);
   bool applied = true;
   for (const auto& [name, listen] : pending_) {
+    wanted_[name] = listen;
     const std::vector<std::uint32_t> loaded = TaggedLoopbacks(connection_, name);
     if (!listen) {
       for (std::uint32_t index : loaded) applied = connection_.UnloadModule(index) && applied;
       continue;
     }
-    if (!loaded.empty()) continue;
-    // The sink of the same USB device; without one, the default output.
-    const auto source = connection_.Source(name);
-    if (!source) {
-      applied = false;
-      continue;
-    }
-    std::string sink;
-    for (const pulse::SinkInfo& candidate : connection_.Sinks()) {
-      if (source->vendor && candidate.vendor == source->vendor && candidate.product == source->product &&
-          PlainName(candidate.name)) {
-        sink = candidate.name;
-        break;
-      }
-    }
-    std::string argument = "source=" + name + " source_dont_move=true latency_msec=60";
-    argument += " sink_input_properties=" + std::string(kTag) + name;
-    argument += " source_output_properties=" + std::string(kTag) + name;
-    if (!sink.empty()) argument += " sink=" + sink + " sink_dont_move=true";
-    applied = connection_.LoadModule("module-loopback", argument).has_value() && applied;
+    if (loaded.empty()) applied = Load(name) && applied;
   }
   pending_.clear();
   return applied;
+}
+
+bool PulseListenSwitch::Load(const std::string& name) {
+  // The sink of the same USB device; without one, the default output.
+  const auto source = connection_.Source(name);
+  if (!source) return false;
+  std::string sink;
+  for (const pulse::SinkInfo& candidate : connection_.Sinks()) {
+    if (source->vendor && candidate.vendor == source->vendor && candidate.product == source->product &&
+        PlainName(candidate.name)) {
+      sink = candidate.name;
+      break;
+    }
+  }
+  std::string argument = "source=" + name + " source_dont_move=true latency_msec=60";
+  argument += " sink_input_properties=" + std::string(kTag) + name;
+  argument += " source_output_properties=" + std::string(kTag) + name;
+  if (!sink.empty()) argument += " sink=" + sink + " sink_dont_move=true";
+  return connection_.LoadModule("module-loopback", argument).has_value();
 }
 
 }  // namespace aurivo

@@ -6,11 +6,13 @@
 // when it carries USB IDs. Writing the listen properties only records the
 // wish; the "audio service" that the core restarts afterwards applies it
 // when started: the loopback is loaded or unloaded. The user's sound
-// server itself is never restarted.
+// server itself is never restarted. When the sound server restarts (and
+// loses its modules) the loopbacks that were on are loaded again.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/api/ListenSwitch.h"
@@ -21,6 +23,9 @@ namespace aurivo {
 class PulseListenSwitch final : public ListenSwitch {
  public:
   PulseListenSwitch();
+  ~PulseListenSwitch() override;
+  PulseListenSwitch(const PulseListenSwitch&) = delete;
+  PulseListenSwitch& operator=(const PulseListenSwitch&) = delete;
 
   std::vector<std::u16string> CaptureEndpointKeys() override;
   bool ReadHardwareIdentity(const std::u16string& endpointKey, std::u16string& identity) override;
@@ -35,8 +40,13 @@ class PulseListenSwitch final : public ListenSwitch {
   bool ApplyPending();
 
  private:
+  // Loads the tagged loopback of `source`; false when it could not.
+  bool Load(const std::string& source);
+
   pulse::Connection connection_;
   std::map<std::string, bool> pending_;  // source name -> listen
+  std::mutex applyLock_;                 // guards wanted_ and the loading
+  std::map<std::string, bool> wanted_;   // source name -> listen, as last applied
 };
 
 }  // namespace aurivo

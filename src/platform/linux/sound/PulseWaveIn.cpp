@@ -4,22 +4,53 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace aurivo {
 
-PulseWaveIn::PulseWaveIn() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+namespace {
+
+// How long a recording that comes back waits for the default source.
+constexpr unsigned kSourceWaitMs = 10000;
+constexpr unsigned kSourcePollMs = 100;
+
+}  // namespace
+
+PulseWaveIn::PulseWaveIn() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  // The server came back: a recording that was running records again,
+  // from the default source once that is there (a sound card's source
+  // comes a little after the server; a stream opened before it would
+  // record something else and stay there).
+  connection_.SetReadyHook([this] {
+    for (unsigned waited = 0; waited < kSourceWaitMs && !ending_.load(); waited += kSourcePollMs) {
+      const auto source = connection_.Source(connection_.DefaultSourceName());
+      if (source && !source->monitor) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSourcePollMs));
+    }
+    pa_threaded_mainloop* loop = connection_.loop();
+    pa_threaded_mainloop_lock(loop);
+    if (wanted_ && !ending_.load()) {
+      CloseStream();
+      OpenStream();
+    }
+    pa_threaded_mainloop_unlock(loop);
+  });
+}
 
 PulseWaveIn::~PulseWaveIn() {
+  ending_.store(true);
+  connection_.SetReadyHook({});
   Stop();
   if (eventFd_ >= 0) close(eventFd_);
 }
 
 bool PulseWaveIn::Start() {
   pa_threaded_mainloop* loop = connection_.loop();
-  if (loop == nullptr || connection_.context() == nullptr || !connection_.connected()) return false;
+  if (loop == nullptr) return false;
   pa_threaded_mainloop_lock(loop);
-  if (stream_ != nullptr) {
+  if (wanted_) {
     pa_threaded_mainloop_unlock(loop);
     return false;
   }
@@ -30,37 +61,49 @@ bool PulseWaveIn::Start() {
     queue_ = {1, 2};
     ready_.clear();
   }
-  const pa_sample_spec spec{PA_SAMPLE_U8, 8000, 1};
-  stream_ = pa_stream_new(connection_.context(), "Aurivo microphone level", &spec, nullptr);
-  bool started = false;
-  if (stream_ != nullptr) {
-    pa_stream_set_read_callback(stream_, &PulseWaveIn::OnRead, this);
-    pa_stream_set_state_callback(
-        stream_,
-        [](pa_stream*, void* data) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(data), 0); }, loop);
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(kWaveInBufferBytes);
-    started = pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) >= 0;
-    // Wait until the stream records or fails.
-    while (started) {
-      const pa_stream_state_t state = pa_stream_get_state(stream_);
-      if (state == PA_STREAM_READY) break;
-      if (!PA_STREAM_IS_GOOD(state))
-        started = false;
-      else
-        pa_threaded_mainloop_wait(loop);
-    }
-    if (!started) {
-      pa_stream_set_read_callback(stream_, nullptr, nullptr);
-      pa_stream_set_state_callback(stream_, nullptr, nullptr);
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-      stream_ = nullptr;
-    }
-  }
+  // With the server away the recording waits for it (the connection's
+  // hook opens it); a server that refuses it is a failure.
+  const bool connected =
+      connection_.context() != nullptr && pa_context_get_state(connection_.context()) == PA_CONTEXT_READY;
+  wanted_ = !connected || OpenStream();
+  const bool started = wanted_;
   pa_threaded_mainloop_unlock(loop);
   return started;
+}
+
+bool PulseWaveIn::OpenStream() {
+  pa_threaded_mainloop* loop = connection_.loop();
+  const pa_sample_spec spec{PA_SAMPLE_U8, 8000, 1};
+  stream_ = pa_stream_new(connection_.context(), "Aurivo microphone level", &spec, nullptr);
+  if (stream_ == nullptr) return false;
+  pa_stream_set_read_callback(stream_, &PulseWaveIn::OnRead, this);
+  pa_stream_set_state_callback(
+      stream_, [](pa_stream*, void* data) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(data), 0); },
+      loop);
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.fragsize = static_cast<std::uint32_t>(kWaveInBufferBytes);
+  bool started = pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) >= 0;
+  // Wait until the stream records or fails.
+  while (started) {
+    const pa_stream_state_t state = pa_stream_get_state(stream_);
+    if (state == PA_STREAM_READY) break;
+    if (!PA_STREAM_IS_GOOD(state))
+      started = false;
+    else
+      pa_threaded_mainloop_wait(loop);
+  }
+  if (!started) CloseStream();
+  return started;
+}
+
+void PulseWaveIn::CloseStream() {
+  if (stream_ == nullptr) return;
+  pa_stream_set_read_callback(stream_, nullptr, nullptr);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+  stream_ = nullptr;
 }
 
 void PulseWaveIn::OnRead(pa_stream* stream, std::size_t, void* data) {
@@ -137,13 +180,8 @@ void PulseWaveIn::Stop() {
   pa_threaded_mainloop* loop = connection_.loop();
   if (loop != nullptr) {
     pa_threaded_mainloop_lock(loop);
-    if (stream_ != nullptr) {
-      pa_stream_set_read_callback(stream_, nullptr, nullptr);
-      pa_stream_set_state_callback(stream_, nullptr, nullptr);
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-      stream_ = nullptr;
-    }
+    wanted_ = false;
+    CloseStream();
     pa_threaded_mainloop_unlock(loop);
   }
   std::lock_guard<std::mutex> guard(lock_);

@@ -5,9 +5,12 @@
 // polls fd() and takes the tokens with TakeReadyTokens(), then hands each
 // to the window (WindowEvents::OnWaveData). Sound that arrives while both
 // buffers are with the program is dropped, as a wave-in device drops it.
+// A recording started while the sound server is away, or running when it
+// goes, records (again) once the server is back.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -37,13 +40,18 @@ class PulseWaveIn final : public WaveIn {
 
  private:
   enum class BufferState { kQueued, kFilling, kFilled, kFree };
+  // With the loop locked: the stream, recording (false: none); closed.
+  bool OpenStream();
+  void CloseStream();
   static void OnRead(pa_stream* stream, std::size_t bytes, void* data);
   void Receive(const std::uint8_t* bytes, std::size_t size);
 
   pulse::Connection connection_;
   int eventFd_ = -1;
   pa_stream* stream_ = nullptr;  // guarded by the connection's loop lock
-  std::mutex lock_;              // guards everything below
+  bool wanted_ = false;          // started and not stopped; same guard
+  std::atomic<bool> ending_{false};
+  std::mutex lock_;  // guards everything below
   std::array<std::array<std::uint8_t, kWaveInBufferBytes>, 2> buffers_{};
   std::array<BufferState, 2> states_{BufferState::kFree, BufferState::kFree};
   std::array<std::size_t, 2> filled_{};

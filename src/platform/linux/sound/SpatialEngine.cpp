@@ -7,6 +7,7 @@
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,16 @@ void DeviceAddListener(pw_proxy* device, spa_hook* hook, const pw_device_events*
 void NodeSetProps(pw_proxy* node, const spa_pod* pod) {
   pw_node_set_param(reinterpret_cast<pw_node*>(node), SPA_PARAM_Props, 0, pod);
 }
+spa_source* LoopAddTimer(pw_loop* loop, spa_source_timer_func_t func, void* data) {
+  return pw_loop_add_timer(loop, func, data);
+}
+void LoopArmTimer(pw_loop* loop, spa_source* timer, unsigned milliseconds) {
+  timespec value{};
+  value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  pw_loop_update_timer(loop, timer, &value, nullptr, false);
+}
+void LoopDestroySource(pw_loop* loop, spa_source* source) { pw_loop_destroy_source(loop, source); }
 }  // namespace pwcall
 #pragma GCC diagnostic pop
 
@@ -84,6 +95,7 @@ class SpatialEngine::Impl {
   bool GraphLoaded();
   bool SetRoomEffect(std::uint32_t effect);
   bool SetSpeakerLayout(const SpeakerLayout& layout);
+  std::uint64_t ConnectionAttempts();
 
  private:
   // A sink or sound card bound for its full properties: the registry's
@@ -99,8 +111,15 @@ class SpatialEngine::Impl {
   };
 
   // All below run on the loop thread or with the loop locked.
-  bool Connect();
-  void Disconnect();
+  // A connection to the server, its registry and the first requests;
+  // false when the server is not there.
+  bool ConnectCore();
+  // Everything that belonged to the connection goes; what the user asked
+  // for (device, layout, room, the user's output) stays.
+  void DropCore();
+  // The next connection try, after a pause that doubles up to a limit.
+  void ScheduleRetry();
+  static void OnRetryTimer(void* data, std::uint64_t expirations);
   void Reconcile();
   std::string CodecSinkName() const;
   bool VirtualSinkPresent() const;
@@ -125,6 +144,7 @@ class SpatialEngine::Impl {
   void UpdateIds(std::uint32_t id, const spa_dict* props);
   void SignalReconcile();
   void UnloadGraph();
+  void DestroyLoop();
   static void OnModuleDestroy(void* data);
 
   SpatialEngineSettings settings_;
@@ -133,6 +153,10 @@ class SpatialEngine::Impl {
   pw_core* core_ = nullptr;
   pw_registry* registry_ = nullptr;
   spa_source* reconcileEvent_ = nullptr;
+  spa_source* retryTimer_ = nullptr;
+  unsigned retryMs_ = kFirstReconnectMs;
+  std::uint64_t attempts_ = 0;
+  int connectSeq_ = -1;
   spa_hook coreListener_{};
   spa_hook registryListener_{};
   bool broken_ = false;
@@ -184,25 +208,62 @@ SpatialEngine::Impl::Impl(SpatialEngineSettings settings) : settings_(std::move(
     settings_.roomFolder = std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") + "/aurivo-rooms";
   }
   pw_init(nullptr, nullptr);
-  Connect();
+  loop_ = pw_thread_loop_new("aurivo-spatial", nullptr);
+  if (loop_ == nullptr) return;
+  pw_loop* loop = pw_thread_loop_get_loop(loop_);
+  context_ = pw_context_new(loop, nullptr, 0);
+  reconcileEvent_ = pw_loop_add_event(loop, &Impl::OnReconcileEvent, this);
+  retryTimer_ = pwcall::LoopAddTimer(loop, &Impl::OnRetryTimer, this);
+  if (context_ == nullptr || reconcileEvent_ == nullptr || retryTimer_ == nullptr || pw_thread_loop_start(loop_) != 0) {
+    DestroyLoop();
+    return;
+  }
+  pw_thread_loop_lock(loop_);
+  // The first burst of globals (sinks, devices, metadata), then the full
+  // properties of the sinks and devices bound from it, before any request.
+  if (ConnectCore()) {
+    Roundtrip();
+    Roundtrip();
+  } else {
+    ScheduleRetry();
+  }
+  pw_thread_loop_unlock(loop_);
 }
 
 SpatialEngine::Impl::~Impl() {
-  Disconnect();
+  if (loop_ != nullptr) {
+    pw_thread_loop_lock(loop_);
+    closing_ = true;  // nothing is loaded or connected again from here on
+    if (core_ != nullptr && !broken_) {
+      GiveBackDefault();
+      UnloadGraph();
+      // Let the server take the metadata change before the connection goes.
+      Roundtrip();
+    }
+    pw_thread_loop_unlock(loop_);
+    pw_thread_loop_stop(loop_);
+    DropCore();
+    DestroyLoop();
+  }
   pw_deinit();
 }
 
-bool SpatialEngine::Impl::Connect() {
-  loop_ = pw_thread_loop_new("aurivo-spatial", nullptr);
-  if (loop_ == nullptr) return false;
-  pw_thread_loop_lock(loop_);
-  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
-  if (context_ != nullptr) core_ = pw_context_connect(context_, nullptr, 0);
-  if (core_ == nullptr) {
-    pw_thread_loop_unlock(loop_);
-    Disconnect();
-    return false;
-  }
+void SpatialEngine::Impl::DestroyLoop() {
+  pw_loop* loop = pw_thread_loop_get_loop(loop_);
+  if (retryTimer_ != nullptr) pwcall::LoopDestroySource(loop, retryTimer_);
+  if (reconcileEvent_ != nullptr) pwcall::LoopDestroySource(loop, reconcileEvent_);
+  if (context_ != nullptr) pw_context_destroy(context_);
+  pw_thread_loop_destroy(loop_);
+  retryTimer_ = nullptr;
+  reconcileEvent_ = nullptr;
+  context_ = nullptr;
+  loop_ = nullptr;
+}
+
+bool SpatialEngine::Impl::ConnectCore() {
+  ++attempts_;
+  core_ = pw_context_connect(context_, nullptr, 0);
+  if (core_ == nullptr) return false;
   static const pw_core_events kCoreEvents = [] {
     pw_core_events events{};
     events.version = PW_VERSION_CORE_EVENTS;
@@ -216,58 +277,54 @@ bool SpatialEngine::Impl::Connect() {
     events.global_remove = &Impl::OnGlobalRemove;
     return events;
   }();
+  broken_ = false;
   pwcall::CoreAddListener(core_, &coreListener_, &kCoreEvents, this);
   registry_ = pwcall::CoreGetRegistry(core_);
-  pwcall::RegistryAddListener(registry_, &registryListener_, &kEvents, this);
-  reconcileEvent_ = pw_loop_add_event(pw_thread_loop_get_loop(loop_), &Impl::OnReconcileEvent, this);
-  broken_ = false;
-  const bool started = pw_thread_loop_start(loop_) == 0;
-  // The first burst of globals (sinks, devices, metadata), then the full
-  // properties of the sinks and devices bound from it, before any request.
-  if (started) {
-    Roundtrip();
-    Roundtrip();
-  }
-  pw_thread_loop_unlock(loop_);
-  if (!started) Disconnect();
-  return started;
+  if (registry_ != nullptr) pwcall::RegistryAddListener(registry_, &registryListener_, &kEvents, this);
+  // Its answer shows the server really took the connection.
+  connectSeq_ = pwcall::CoreSync(core_);
+  return true;
 }
 
-void SpatialEngine::Impl::Disconnect() {
-  if (loop_ == nullptr) return;
-  pw_thread_loop_lock(loop_);
-  closing_ = true;  // nothing is loaded again from here on
-  if (core_ != nullptr && !broken_) {
-    GiveBackDefault();
-    UnloadGraph();
-    // Let the server take the metadata change before the connection goes.
-    Roundtrip();
-  }
-  pw_thread_loop_unlock(loop_);
-  pw_thread_loop_stop(loop_);
+void SpatialEngine::Impl::DropCore() {
   UnloadGraph();
-  if (metadata_ != nullptr) pw_proxy_destroy(metadata_);
+  if (metadata_ != nullptr) {
+    spa_hook_remove(&metadataListener_);
+    pw_proxy_destroy(metadata_);
+  }
   watched_.clear();
-  if (registry_ != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
-  if (core_ != nullptr) pw_core_disconnect(core_);
-  if (context_ != nullptr) pw_context_destroy(context_);
-  pw_thread_loop_destroy(loop_);
-  virtualNode_ = nullptr;
+  if (registry_ != nullptr) {
+    spa_hook_remove(&registryListener_);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
+  }
+  if (core_ != nullptr) {
+    spa_hook_remove(&coreListener_);
+    pw_core_disconnect(core_);
+  }
   metadata_ = nullptr;
-  module_ = nullptr;
   registry_ = nullptr;
   core_ = nullptr;
-  context_ = nullptr;
-  loop_ = nullptr;
-  reconcileEvent_ = nullptr;
   nodes_.clear();
   devices_.clear();
   metadataId_ = SPA_ID_INVALID;
-  virtualNodeId_ = SPA_ID_INVALID;
   claim_.Forget();
   moduleCodec_.clear();
   failedKey_.clear();
-  closing_ = false;
+  // Whatever the layout was sent to is gone; the next graph is loaded
+  // with the current layout.
+  layoutDirty_ = false;
+}
+
+void SpatialEngine::Impl::ScheduleRetry() {
+  if (closing_ || retryTimer_ == nullptr) return;
+  pwcall::LoopArmTimer(pw_thread_loop_get_loop(loop_), retryTimer_, retryMs_);
+  retryMs_ = std::min(retryMs_ * 2, kLastReconnectMs);
+}
+
+void SpatialEngine::Impl::OnRetryTimer(void* data, std::uint64_t) {
+  auto& self = *static_cast<Impl*>(data);
+  if (self.core_ != nullptr || self.closing_) return;
+  if (!self.ConnectCore()) self.ScheduleRetry();
 }
 
 void SpatialEngine::Impl::Roundtrip() {
@@ -279,13 +336,7 @@ void SpatialEngine::Impl::Roundtrip() {
 }
 
 bool SpatialEngine::Impl::Attach(std::uint16_t vendor, std::uint16_t product) {
-  if (loop_ != nullptr) {
-    pw_thread_loop_lock(loop_);
-    const bool broken = broken_;
-    pw_thread_loop_unlock(loop_);
-    if (broken) Disconnect();
-  }
-  if (loop_ == nullptr && !Connect()) return false;
+  if (loop_ == nullptr) return false;
   pw_thread_loop_lock(loop_);
   if (!haveDevice_ || vendor != vendor_ || product != product_) {
     haveDevice_ = true;
@@ -300,7 +351,7 @@ bool SpatialEngine::Impl::Attach(std::uint16_t vendor, std::uint16_t product) {
 bool SpatialEngine::Impl::Connected() {
   if (loop_ == nullptr) return false;
   pw_thread_loop_lock(loop_);
-  const bool connected = !broken_;
+  const bool connected = core_ != nullptr && !broken_;
   pw_thread_loop_unlock(loop_);
   return connected;
 }
@@ -313,29 +364,31 @@ bool SpatialEngine::Impl::GraphLoaded() {
   return loaded;
 }
 
+std::uint64_t SpatialEngine::Impl::ConnectionAttempts() {
+  if (loop_ == nullptr) return 0;
+  pw_thread_loop_lock(loop_);
+  const std::uint64_t attempts = attempts_;
+  pw_thread_loop_unlock(loop_);
+  return attempts;
+}
+
 bool SpatialEngine::Impl::SetRoomEffect(std::uint32_t effect) {
   if (loop_ == nullptr || effect > kRoomCount) return false;
   pw_thread_loop_lock(loop_);
-  const bool accepted = !broken_;
-  if (accepted) {
-    effect_ = effect;
-    Reconcile();
-  }
+  effect_ = effect;
+  Reconcile();
   pw_thread_loop_unlock(loop_);
-  return accepted;
+  return true;
 }
 
 bool SpatialEngine::Impl::SetSpeakerLayout(const SpeakerLayout& layout) {
   if (loop_ == nullptr) return false;
   pw_thread_loop_lock(loop_);
-  const bool accepted = !broken_;
-  if (accepted) {
-    layout_ = layout;
-    layoutDirty_ = true;
-    Reconcile();
-  }
+  layout_ = layout;
+  layoutDirty_ = true;
+  Reconcile();
   pw_thread_loop_unlock(loop_);
-  return accepted;
+  return true;
 }
 
 std::string SpatialEngine::Impl::CodecSinkName() const {
@@ -555,16 +608,20 @@ int SpatialEngine::Impl::OnMetadataProperty(void* data, std::uint32_t subject, c
 
 void SpatialEngine::Impl::OnCoreError(void* data, std::uint32_t id, int, int res, const char*) {
   auto& self = *static_cast<Impl*>(data);
-  // The connection itself failed (the server went away).
+  // The connection itself failed (the server went away): dropped and
+  // tried again outside this callback.
   if (id == PW_ID_CORE && res == -EPIPE) {
     self.broken_ = true;
     pw_thread_loop_signal(self.loop_, false);
+    self.SignalReconcile();
   }
 }
 
 void SpatialEngine::Impl::OnCoreDone(void* data, std::uint32_t id, int seq) {
   auto& self = *static_cast<Impl*>(data);
-  if (id == PW_ID_CORE && seq == self.pendingSeq_) {
+  if (id != PW_ID_CORE) return;
+  if (seq == self.connectSeq_) self.retryMs_ = kFirstReconnectMs;
+  if (seq == self.pendingSeq_) {
     self.synced_ = true;
     pw_thread_loop_signal(self.loop_, false);
   }
@@ -633,7 +690,15 @@ void SpatialEngine::Impl::OnDeviceInfo(void* data, const pw_device_info* info) {
   }
 }
 
-void SpatialEngine::Impl::OnReconcileEvent(void* data, std::uint64_t) { static_cast<Impl*>(data)->Reconcile(); }
+void SpatialEngine::Impl::OnReconcileEvent(void* data, std::uint64_t) {
+  auto& self = *static_cast<Impl*>(data);
+  if (self.broken_ && self.core_ != nullptr && !self.closing_) {
+    self.DropCore();
+    self.ScheduleRetry();
+    return;
+  }
+  self.Reconcile();
+}
 
 SpatialEngine::SpatialEngine(SpatialEngineSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {}
 
@@ -648,5 +713,7 @@ bool SpatialEngine::GraphLoaded() const { return impl_->GraphLoaded(); }
 bool SpatialEngine::SetRoomEffect(std::uint32_t effect) { return impl_->SetRoomEffect(effect); }
 
 bool SpatialEngine::SetSpeakerLayout(const SpeakerLayout& layout) { return impl_->SetSpeakerLayout(layout); }
+
+std::uint64_t SpatialEngine::ConnectionAttempts() const { return impl_->ConnectionAttempts(); }
 
 }  // namespace aurivo

@@ -17,7 +17,12 @@
 // when the engine ends (DefaultSinkClaim).
 //
 // The layout and the room are kept while the codec is away and applied
-// when its sink appears.
+// when its sink appears; so are they while the sound server is away. The
+// engine connects by itself: when the server is not there at the start
+// or goes away (a restart, a crash), a new connection is tried after a
+// pause that doubles from kFirstReconnectMs to kLastReconnectMs, and once
+// connected the virtual sink comes back with the current layout and room
+// and takes the default output again as before.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,9 @@
 #include "platform/linux/sound/FilterGraph.h"
 
 namespace aurivo {
+
+inline constexpr unsigned kFirstReconnectMs = 250;
+inline constexpr unsigned kLastReconnectMs = 4000;
 
 struct SpatialEngineSettings {
   // Absolute path of aurivo_hrtf.so.
@@ -40,28 +48,29 @@ struct SpatialEngineSettings {
 // runs on the engine's own.
 class SpatialEngine {
  public:
-  // Connects at once; a failed connection is tried again at each Attach.
+  // Connects at once; a failed connection is tried again later.
   explicit SpatialEngine(SpatialEngineSettings settings);
   ~SpatialEngine();
   SpatialEngine(const SpatialEngine&) = delete;
   SpatialEngine& operator=(const SpatialEngine&) = delete;
 
   // The codec by its USB IDs: its sink is the one the engine serves.
-  // Connects when not connected (again when the server went away); true
-  // while connected.
+  // False only when the engine could not start at all.
   bool Attach(std::uint16_t vendor, std::uint16_t product);
 
-  // Connected to the sound server (false once the server went away, until
-  // the next Attach connects again).
+  // Connected to the sound server (false while the server is away).
   bool Connected() const;
+  // Connections tried so far, the first included.
+  std::uint64_t ConnectionAttempts() const;
   // The filter graph, and with it the virtual sink, is loaded.
   bool GraphLoaded() const;
 
   // The room: 0 none, 1 to kRoomCount (RoomResponses.h). False, and
-  // nothing changes, when not connected or for another number.
+  // nothing changes, for another number (or when the engine could not
+  // start).
   bool SetRoomEffect(std::uint32_t effect);
   // Virtual 7.1 on or off and the speakers' places. False, and nothing
-  // changes, when not connected.
+  // changes, when the engine could not start.
   bool SetSpeakerLayout(const SpeakerLayout& layout);
 
  private:
