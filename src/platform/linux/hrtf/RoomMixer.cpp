@@ -1,0 +1,101 @@
+#include "platform/linux/hrtf/RoomMixer.h"
+
+#include <algorithm>
+
+namespace aurivo::hrtf {
+
+RoomMixer::RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames)
+    : sources_(rooms.size() + 1), fadeFrames_(std::max<std::size_t>(fadeFrames, 1)) {
+  for (std::size_t r = 0; r < rooms.size(); ++r) {
+    std::vector<float> left(rooms[r].size() / 2);
+    std::vector<float> right(rooms[r].size() / 2);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      left[i] = rooms[r][2 * i];
+      right[i] = rooms[r][2 * i + 1];
+    }
+    sources_[r + 1].left = std::make_unique<PartitionedConvolver>(left);
+    sources_[r + 1].right = std::make_unique<PartitionedConvolver>(right);
+  }
+}
+
+void RoomMixer::Select(std::uint32_t effect) {
+  if (effect < sources_.size()) selected_ = effect;
+}
+
+void RoomMixer::Render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       std::size_t frames) {
+  if (!started_) {
+    // A fresh stream starts at the selected room, without a fade.
+    for (std::size_t s = 0; s < sources_.size(); ++s) sources_[s].step = s == selected_ ? fadeFrames_ : 0;
+    started_ = true;
+  }
+  for (std::size_t done = 0; done < frames; done += kBlock) {
+    const std::size_t n = std::min(kBlock, frames - done);
+    RenderBlock(inLeft + done, inRight + done, outLeft + done, outRight + done, n);
+  }
+}
+
+void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                            std::size_t n) {
+  std::copy(inLeft, inLeft + n, inLeft_.begin());
+  std::copy(inRight, inRight + n, inRight_.begin());
+  std::fill(sumLeft_.begin(), sumLeft_.end(), 0.0f);
+  std::fill(sumRight_.begin(), sumRight_.end(), 0.0f);
+  const auto fade = static_cast<float>(fadeFrames_);
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    Source& source = sources_[s];
+    const std::size_t target = s == selected_ ? fadeFrames_ : 0;
+    if (source.step == 0 && target == 0) {
+      source.running = false;  // silent: nothing to compute
+      continue;
+    }
+    const float* wetLeft = inLeft_.data();
+    const float* wetRight = inRight_.data();
+    if (source.left) {
+      // A room coming in starts from silence, not from what it heard when
+      // it last played.
+      if (!source.running) {
+        source.left->Reset();
+        source.right->Reset();
+      }
+      source.left->Process(inLeft_.data(), wetLeft_.data(), n);
+      source.right->Process(inRight_.data(), wetRight_.data(), n);
+      wetLeft = wetLeft_.data();
+      wetRight = wetRight_.data();
+    }
+    source.running = true;
+    if (source.step == target) {
+      const float gain = static_cast<float>(source.step) / fade;
+      for (std::size_t i = 0; i < n; ++i) {
+        sumLeft_[i] += gain * wetLeft[i];
+        sumRight_[i] += gain * wetRight[i];
+      }
+    } else {
+      // One step of the fade per sample, towards this source's target.
+      for (std::size_t i = 0; i < n; ++i) {
+        if (source.step < target) {
+          ++source.step;
+        } else if (source.step > target) {
+          --source.step;
+        }
+        const float gain = static_cast<float>(source.step) / fade;
+        sumLeft_[i] += gain * wetLeft[i];
+        sumRight_[i] += gain * wetRight[i];
+      }
+    }
+  }
+  std::copy(sumLeft_.begin(), sumLeft_.begin() + static_cast<std::ptrdiff_t>(n), outLeft);
+  std::copy(sumRight_.begin(), sumRight_.begin() + static_cast<std::ptrdiff_t>(n), outRight);
+}
+
+void RoomMixer::Reset() {
+  for (Source& source : sources_) {
+    source.step = 0;
+    source.running = false;
+  }
+  started_ = false;
+}
+
+bool RoomMixer::Running(std::uint32_t effect) const { return effect < sources_.size() && sources_[effect].running; }
+
+}  // namespace aurivo::hrtf
