@@ -1,6 +1,7 @@
 // The room effect's DSP in process: the partitioned convolver against a
-// plain convolution, the crossfade between rooms sample by sample, which
-// rooms compute, and the room plugin as the sound server loads it.
+// plain convolution, the crossfade between rooms sample by sample (a room
+// coming in primed with the recent input), which rooms compute, and the
+// room plugin as the sound server loads it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <ladspa.h>
@@ -106,13 +107,14 @@ std::vector<float> Ear(const std::vector<float>& interleaved, std::size_t ear) {
 
 TEST(RoomMixer, CrossfadesLinearlyAndInStepBetweenRooms) {
   constexpr std::size_t kFade = 48;
+  constexpr std::size_t kPrime = 200;
   constexpr std::size_t kFirstSwitch = 500;   // room 1 to room 2
   constexpr std::size_t kSecondSwitch = 900;  // room 2 to none
   constexpr std::size_t kLength = 1400;
   const auto rooms = TestRooms();
   const std::vector<float> left = Noise(kLength, 3);
   const std::vector<float> right = Noise(kLength, 5);
-  RoomMixer mixer(rooms, kFade);
+  RoomMixer mixer(rooms, kFade, kPrime);
   mixer.Select(1);
   std::vector<float> outLeft(kLength);
   std::vector<float> outRight(kLength);
@@ -137,8 +139,9 @@ TEST(RoomMixer, CrossfadesLinearlyAndInStepBetweenRooms) {
     const std::vector<float>& input = ear == 0 ? left : right;
     const std::vector<float>& out = ear == 0 ? outLeft : outRight;
     const std::vector<double> first = Convolve(Ear(rooms[0], ear), input);
-    // The incoming room starts from silence at its switch.
-    const std::vector<double> second = Convolve(Ear(rooms[1], ear), input, kFirstSwitch);
+    // The incoming room has heard the input from kPrime frames before its
+    // switch on, not earlier.
+    const std::vector<double> second = Convolve(Ear(rooms[1], ear), input, kFirstSwitch - kPrime);
     for (std::size_t t = 0; t < kLength; ++t) {
       double expected = 0.0;
       if (t < kFirstSwitch) {
@@ -163,7 +166,7 @@ TEST(RoomMixer, TurningBackMidFadeContinuesTheOldRoomWithoutARestart) {
   constexpr std::size_t kFade = 100;
   const auto rooms = TestRooms();
   const std::vector<float> input = Noise(1000, 9);
-  RoomMixer mixer(rooms, kFade);
+  RoomMixer mixer(rooms, kFade, 150);
   mixer.Select(3);
   std::vector<float> out(input.size());
   std::vector<float> other(input.size());
@@ -173,7 +176,7 @@ TEST(RoomMixer, TurningBackMidFadeContinuesTheOldRoomWithoutARestart) {
   mixer.Select(3);
   mixer.Render(&input[430], &input[430], &out[430], &other[430], 570);
   const std::vector<double> three = Convolve(Ear(rooms[2], 0), input);
-  const std::vector<double> four = Convolve(Ear(rooms[3], 0), input, 400);
+  const std::vector<double> four = Convolve(Ear(rooms[3], 0), input, 400 - 150);
   for (std::size_t t = 0; t < input.size(); ++t) {
     // Room 4's share rises by 1/kFade a sample for 30 samples, then falls
     // back the same way; room 3 keeps the rest and never starts again.
@@ -186,7 +189,7 @@ TEST(RoomMixer, TurningBackMidFadeContinuesTheOldRoomWithoutARestart) {
 
 TEST(RoomMixer, OnlyTheRoomsHeardOrFadingCompute) {
   constexpr std::size_t kFade = 240;
-  RoomMixer mixer(TestRooms(), kFade);
+  RoomMixer mixer(TestRooms(), kFade, 1000);
   std::vector<float> left(256, 0.25f);
   std::vector<float> right(256, -0.25f);
   auto running = [&mixer] {

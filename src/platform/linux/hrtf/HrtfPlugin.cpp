@@ -167,7 +167,8 @@ struct Description {
 // The room plugin.
 
 struct RoomInstance {
-  RoomInstance(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames) : mixer(rooms, fadeFrames) {}
+  RoomInstance(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
+      : mixer(rooms, fadeFrames, primeFrames) {}
 
   RoomMixer mixer;
   std::array<LADSPA_Data*, kRoomPortCount> ports{};
@@ -181,7 +182,8 @@ LADSPA_Handle InstantiateRoom(const LADSPA_Descriptor*, unsigned long sampleRate
     if (rooms.back().empty()) return nullptr;  // a rate no room is made for
   }
   const auto fadeFrames = static_cast<std::size_t>(std::lround(kRoomFadeSeconds * static_cast<double>(sampleRate)));
-  return new (std::nothrow) RoomInstance(rooms, fadeFrames);
+  const auto primeFrames = static_cast<std::size_t>(std::lround(kRoomPrimeSeconds * static_cast<double>(sampleRate)));
+  return new (std::nothrow) RoomInstance(rooms, fadeFrames, primeFrames);
 }
 
 void ConnectRoomPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {

@@ -4,8 +4,11 @@
 
 namespace aurivo::hrtf {
 
-RoomMixer::RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames)
-    : sources_(rooms.size() + 1), fadeFrames_(std::max<std::size_t>(fadeFrames, 1)) {
+RoomMixer::RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
+    : sources_(rooms.size() + 1),
+      fadeFrames_(std::max<std::size_t>(fadeFrames, 1)),
+      recentLeft_(primeFrames, 0.0f),
+      recentRight_(primeFrames, 0.0f) {
   for (std::size_t r = 0; r < rooms.size(); ++r) {
     std::vector<float> left(rooms[r].size() / 2);
     std::vector<float> right(rooms[r].size() / 2);
@@ -22,8 +25,7 @@ void RoomMixer::Select(std::uint32_t effect) {
   if (effect < sources_.size()) selected_ = effect;
 }
 
-void RoomMixer::Render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                       std::size_t frames) {
+void RoomMixer::Render(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::size_t frames) {
   if (!started_) {
     // A fresh stream starts at the selected room, without a fade.
     for (std::size_t s = 0; s < sources_.size(); ++s) sources_[s].step = s == selected_ ? fadeFrames_ : 0;
@@ -35,8 +37,7 @@ void RoomMixer::Render(const float* inLeft, const float* inRight, float* outLeft
   }
 }
 
-void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                            std::size_t n) {
+void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::size_t n) {
   std::copy(inLeft, inLeft + n, inLeft_.begin());
   std::copy(inRight, inRight + n, inRight_.begin());
   std::fill(sumLeft_.begin(), sumLeft_.end(), 0.0f);
@@ -52,12 +53,7 @@ void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* ou
     const float* wetLeft = inLeft_.data();
     const float* wetRight = inRight_.data();
     if (source.left) {
-      // A room coming in starts from silence, not from what it heard when
-      // it last played.
-      if (!source.running) {
-        source.left->Reset();
-        source.right->Reset();
-      }
+      if (!source.running) Prime(source);
       source.left->Process(inLeft_.data(), wetLeft_.data(), n);
       source.right->Process(inRight_.data(), wetRight_.data(), n);
       wetLeft = wetLeft_.data();
@@ -84,11 +80,40 @@ void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* ou
       }
     }
   }
+  Remember(n);
   std::copy(sumLeft_.begin(), sumLeft_.begin() + static_cast<std::ptrdiff_t>(n), outLeft);
   std::copy(sumRight_.begin(), sumRight_.begin() + static_cast<std::ptrdiff_t>(n), outRight);
 }
 
+void RoomMixer::Prime(Source& source) {
+  // Not what it heard when it last played: the input just before now,
+  // oldest first, its output not heard.
+  source.left->Reset();
+  source.right->Reset();
+  const std::size_t capacity = recentLeft_.size();
+  std::size_t at = (recent_ + capacity - remembered_) % std::max<std::size_t>(capacity, 1);
+  for (std::size_t remaining = remembered_; remaining > 0;) {
+    const std::size_t n = std::min({remaining, kBlock, capacity - at});
+    source.left->Process(recentLeft_.data() + at, wetLeft_.data(), n);
+    source.right->Process(recentRight_.data() + at, wetRight_.data(), n);
+    at = (at + n) % capacity;
+    remaining -= n;
+  }
+}
+
+void RoomMixer::Remember(std::size_t n) {
+  const std::size_t capacity = recentLeft_.size();
+  for (std::size_t i = std::max(n, capacity) - capacity; i < n; ++i) {
+    recentLeft_[recent_] = inLeft_[i];
+    recentRight_[recent_] = inRight_[i];
+    recent_ = recent_ + 1 < capacity ? recent_ + 1 : 0;
+  }
+  remembered_ = std::min(capacity, remembered_ + n);
+}
+
 void RoomMixer::Reset() {
+  remembered_ = 0;
+  recent_ = 0;
   for (Source& source : sources_) {
     source.step = 0;
     source.running = false;

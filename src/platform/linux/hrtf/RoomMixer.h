@@ -2,8 +2,11 @@
 // with one room's response per ear. Every room is ready from the start, so
 // a change of room needs no reload: the old and the new room are crossfaded
 // over a few milliseconds, linearly and in step, so that their gains add up
-// to one. Only the rooms that are heard or fading compute; a room that
-// comes in starts from silence, as if it had just been switched on.
+// to one. Only the rooms that are heard or fading compute. A room that
+// comes in is first fed the last moments of input (the primed span, long
+// enough for every room's distinct reflections), so that its echoes of the
+// sound before the switch are there and do not start abruptly after it;
+// only its faint diffuse tail of older sound is missing and grows back.
 #pragma once
 
 #include <array>
@@ -19,8 +22,9 @@ namespace aurivo::hrtf {
 class RoomMixer {
  public:
   // rooms[r] is the response of effect r + 1, interleaved left ear, right
-  // ear; the crossfade lasts fadeFrames (at least 1).
-  RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames);
+  // ear; the crossfade lasts fadeFrames (at least 1); a room coming in is
+  // fed the last primeFrames of input first.
+  RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames);
 
   // The room from the next Render on: 0 none, 1 to the number of rooms;
   // any other number is ignored.
@@ -48,9 +52,19 @@ class RoomMixer {
   };
 
   void RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::size_t n);
+  // A room about to come in: forgets what it heard and takes the recent
+  // input.
+  void Prime(Source& source);
+  void Remember(std::size_t n);
 
   std::vector<Source> sources_;  // index = effect number
   std::size_t fadeFrames_;
+  // The last input frames, a ring: recent_ the write position, remembered_
+  // how many frames it holds.
+  std::vector<float> recentLeft_;
+  std::vector<float> recentRight_;
+  std::size_t recent_ = 0;
+  std::size_t remembered_ = 0;
   std::uint32_t selected_ = 0;
   bool started_ = false;
   std::array<float, kBlock> inLeft_{};
