@@ -105,12 +105,19 @@ std::vector<float> Ear(const std::vector<float>& interleaved, std::size_t ear) {
   return samples;
 }
 
-TEST(RoomMixer, CrossfadesLinearlyAndInStepBetweenRooms) {
+TEST(RoomMixer, CrossfadesLinearlyAndInStepOnceTheNewRoomHasCaughtUp) {
   constexpr std::size_t kFade = 48;
   constexpr std::size_t kPrime = 200;
-  constexpr std::size_t kFirstSwitch = 500;   // room 1 to room 2
-  constexpr std::size_t kSecondSwitch = 900;  // room 2 to none
+  constexpr std::size_t kChunk = 64;
+  constexpr std::size_t kFirstSwitch = 512;    // room 1 to room 2
+  constexpr std::size_t kSecondSwitch = 1024;  // room 2 to none
   constexpr std::size_t kLength = 1400;
+  // Room 2 is 200 frames behind at its switch and catches up at twice the
+  // stream's pace: 200, then 136, then 72 frames behind at the starts of
+  // the next three 64-frame chunks; in the third it hears the chunk itself
+  // and the fade starts. No room has anything to catch up.
+  constexpr std::size_t kFirstFade = kFirstSwitch + 2 * kChunk;
+  constexpr std::size_t kSecondFade = kSecondSwitch;
   const auto rooms = TestRooms();
   const std::vector<float> left = Noise(kLength, 3);
   const std::vector<float> right = Noise(kLength, 5);
@@ -118,23 +125,12 @@ TEST(RoomMixer, CrossfadesLinearlyAndInStepBetweenRooms) {
   mixer.Select(1);
   std::vector<float> outLeft(kLength);
   std::vector<float> outRight(kLength);
-  std::vector<std::uint32_t> switches;
-  // Chunks that do not line up with the switches or the mixer's blocks.
-  InChunks(kLength, {37, 300, 1}, [&](std::size_t at, std::size_t n) {
-    if (at <= kFirstSwitch && kFirstSwitch < at + n) {
-      mixer.Render(&left[at], &right[at], &outLeft[at], &outRight[at], kFirstSwitch - at);
-      mixer.Select(2);
-      n -= kFirstSwitch - at;
-      at = kFirstSwitch;
-    }
-    if (at <= kSecondSwitch && kSecondSwitch < at + n) {
-      mixer.Render(&left[at], &right[at], &outLeft[at], &outRight[at], kSecondSwitch - at);
-      mixer.Select(0);
-      n -= kSecondSwitch - at;
-      at = kSecondSwitch;
-    }
+  for (std::size_t at = 0; at < kLength; at += kChunk) {
+    if (at == kFirstSwitch) mixer.Select(2);
+    if (at == kSecondSwitch) mixer.Select(0);
+    const std::size_t n = std::min(kChunk, kLength - at);
     mixer.Render(&left[at], &right[at], &outLeft[at], &outRight[at], n);
-  });
+  }
   for (std::size_t ear = 0; ear < 2; ++ear) {
     const std::vector<float>& input = ear == 0 ? left : right;
     const std::vector<float>& out = ear == 0 ? outLeft : outRight;
@@ -144,15 +140,15 @@ TEST(RoomMixer, CrossfadesLinearlyAndInStepBetweenRooms) {
     const std::vector<double> second = Convolve(Ear(rooms[1], ear), input, kFirstSwitch - kPrime);
     for (std::size_t t = 0; t < kLength; ++t) {
       double expected = 0.0;
-      if (t < kFirstSwitch) {
+      if (t < kFirstFade) {
         expected = first[t];
-      } else if (t < kFirstSwitch + kFade) {
-        const double in = static_cast<double>(t - kFirstSwitch + 1) / kFade;
+      } else if (t < kFirstFade + kFade) {
+        const double in = static_cast<double>(t - kFirstFade + 1) / kFade;
         expected = (1.0 - in) * first[t] + in * second[t];
-      } else if (t < kSecondSwitch) {
+      } else if (t < kSecondFade) {
         expected = second[t];
-      } else if (t < kSecondSwitch + kFade) {
-        const double in = static_cast<double>(t - kSecondSwitch + 1) / kFade;
+      } else if (t < kSecondFade + kFade) {
+        const double in = static_cast<double>(t - kSecondFade + 1) / kFade;
         expected = (1.0 - in) * second[t] + in * input[t];
       } else {
         expected = input[t];
@@ -164,25 +160,29 @@ TEST(RoomMixer, CrossfadesLinearlyAndInStepBetweenRooms) {
 
 TEST(RoomMixer, TurningBackMidFadeContinuesTheOldRoomWithoutARestart) {
   constexpr std::size_t kFade = 100;
+  constexpr std::size_t kPrime = 150;
   const auto rooms = TestRooms();
   const std::vector<float> input = Noise(1000, 9);
-  RoomMixer mixer(rooms, kFade, 150);
+  RoomMixer mixer(rooms, kFade, kPrime);
   mixer.Select(3);
   std::vector<float> out(input.size());
   std::vector<float> other(input.size());
   mixer.Render(&input[0], &input[0], &out[0], &other[0], 400);
   mixer.Select(4);
-  mixer.Render(&input[400], &input[400], &out[400], &other[400], 30);  // room 4 reaches 30 %
+  // 150 frames behind: 50 after this chunk, caught up in the next, where
+  // the fade starts and reaches half way.
+  mixer.Render(&input[400], &input[400], &out[400], &other[400], 50);
+  mixer.Render(&input[450], &input[450], &out[450], &other[450], 50);
   mixer.Select(3);
-  mixer.Render(&input[430], &input[430], &out[430], &other[430], 570);
+  mixer.Render(&input[500], &input[500], &out[500], &other[500], 500);
   const std::vector<double> three = Convolve(Ear(rooms[2], 0), input);
-  const std::vector<double> four = Convolve(Ear(rooms[3], 0), input, 400 - 150);
+  const std::vector<double> four = Convolve(Ear(rooms[3], 0), input, 400 - kPrime);
   for (std::size_t t = 0; t < input.size(); ++t) {
-    // Room 4's share rises by 1/kFade a sample for 30 samples, then falls
+    // Room 4's share rises by 1/kFade a sample for 50 samples, then falls
     // back the same way; room 3 keeps the rest and never starts again.
     double share = 0.0;
-    if (t >= 400 && t < 430) share = static_cast<double>(t - 399) / kFade;
-    if (t >= 430 && t < 460) share = static_cast<double>(459 - t) / kFade;
+    if (t >= 450 && t < 500) share = static_cast<double>(t - 449) / kFade;
+    if (t >= 500 && t < 550) share = static_cast<double>(549 - t) / kFade;
     ASSERT_NEAR(out[t], (1.0 - share) * three[t] + share * four[t], 1e-5) << "sample " << t;
   }
 }
@@ -200,9 +200,12 @@ TEST(RoomMixer, OnlyTheRoomsHeardOrFadingCompute) {
   mixer.Select(2);
   mixer.Render(left.data(), right.data(), left.data(), right.data(), 100);
   EXPECT_EQ(running(), "00100") << "room 2 alone, from the start without a fade";
+  mixer.Select(3);
+  mixer.Render(left.data(), right.data(), left.data(), right.data(), 10);
+  EXPECT_EQ(running(), "00110") << "room 3 catching up, room 2 heard";
   mixer.Select(4);
   mixer.Render(left.data(), right.data(), left.data(), right.data(), 100);
-  EXPECT_EQ(running(), "00101") << "fading from 2 to 4";
+  EXPECT_EQ(running(), "00101") << "room 3 given up before it was heard; fading from 2 to 4";
   mixer.Render(left.data(), right.data(), left.data(), right.data(), 150);
   mixer.Render(left.data(), right.data(), left.data(), right.data(), 1);
   EXPECT_EQ(running(), "00001") << "the fade is over: room 2 rests";

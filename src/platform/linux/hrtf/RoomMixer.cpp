@@ -40,26 +40,40 @@ void RoomMixer::Render(const float* inLeft, const float* inRight, float* outLeft
 void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::size_t n) {
   std::copy(inLeft, inLeft + n, inLeft_.begin());
   std::copy(inRight, inRight + n, inRight_.begin());
-  std::fill(sumLeft_.begin(), sumLeft_.end(), 0.0f);
-  std::fill(sumRight_.begin(), sumRight_.end(), 0.0f);
-  const auto fade = static_cast<float>(fadeFrames_);
+  // Which sources compute: the selected one, and those still heard.
   for (std::size_t s = 0; s < sources_.size(); ++s) {
     Source& source = sources_[s];
-    const std::size_t target = s == selected_ ? fadeFrames_ : 0;
-    if (source.step == 0 && target == 0) {
-      source.running = false;  // silent: nothing to compute
+    if (s != selected_ && source.step == 0) {
+      source.running = false;
       continue;
     }
+    if (!source.running && source.left) {
+      // Not what it heard when it last played: the input just before now.
+      source.left->Reset();
+      source.right->Reset();
+      source.behind = remembered_;
+    }
+    source.running = true;
+    if (source.behind > 0) CatchUp(source, 2 * n);
+  }
+  // The gains move only once the selected source can be heard; until then
+  // the old room plays on.
+  const bool fading = sources_[selected_].behind == 0;
+  const auto fade = static_cast<float>(fadeFrames_);
+  std::fill(sumLeft_.begin(), sumLeft_.end(), 0.0f);
+  std::fill(sumRight_.begin(), sumRight_.end(), 0.0f);
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    Source& source = sources_[s];
+    if (!source.running || source.behind > 0) continue;
+    const std::size_t target = !fading ? source.step : s == selected_ ? fadeFrames_ : 0;
     const float* wetLeft = inLeft_.data();
     const float* wetRight = inRight_.data();
     if (source.left) {
-      if (!source.running) Prime(source);
       source.left->Process(inLeft_.data(), wetLeft_.data(), n);
       source.right->Process(inRight_.data(), wetRight_.data(), n);
       wetLeft = wetLeft_.data();
       wetRight = wetRight_.data();
     }
-    source.running = true;
     if (source.step == target) {
       const float gain = static_cast<float>(source.step) / fade;
       for (std::size_t i = 0; i < n; ++i) {
@@ -81,23 +95,24 @@ void RoomMixer::RenderBlock(const float* inLeft, const float* inRight, float* ou
     }
   }
   Remember(n);
+  // A room still catching up has this block to hear as well.
+  for (Source& source : sources_) {
+    if (source.running && source.behind > 0) source.behind += n;
+  }
   std::copy(sumLeft_.begin(), sumLeft_.begin() + static_cast<std::ptrdiff_t>(n), outLeft);
   std::copy(sumRight_.begin(), sumRight_.begin() + static_cast<std::ptrdiff_t>(n), outRight);
 }
 
-void RoomMixer::Prime(Source& source) {
-  // Not what it heard when it last played: the input just before now,
-  // oldest first, its output not heard.
-  source.left->Reset();
-  source.right->Reset();
+void RoomMixer::CatchUp(Source& source, std::size_t budget) {
   const std::size_t capacity = recentLeft_.size();
-  std::size_t at = (recent_ + capacity - remembered_) % std::max<std::size_t>(capacity, 1);
-  for (std::size_t remaining = remembered_; remaining > 0;) {
+  std::size_t at = (recent_ + capacity - source.behind) % capacity;
+  for (std::size_t remaining = std::min(budget, source.behind); remaining > 0;) {
     const std::size_t n = std::min({remaining, kBlock, capacity - at});
     source.left->Process(recentLeft_.data() + at, wetLeft_.data(), n);
     source.right->Process(recentRight_.data() + at, wetRight_.data(), n);
     at = (at + n) % capacity;
     remaining -= n;
+    source.behind -= n;
   }
 }
 
@@ -117,6 +132,7 @@ void RoomMixer::Reset() {
   for (Source& source : sources_) {
     source.step = 0;
     source.running = false;
+    source.behind = 0;
   }
   started_ = false;
 }

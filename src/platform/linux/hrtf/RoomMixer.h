@@ -2,11 +2,16 @@
 // with one room's response per ear. Every room is ready from the start, so
 // a change of room needs no reload: the old and the new room are crossfaded
 // over a few milliseconds, linearly and in step, so that their gains add up
-// to one. Only the rooms that are heard or fading compute. A room that
-// comes in is first fed the last moments of input (the primed span, long
-// enough for every room's distinct reflections), so that its echoes of the
+// to one. Only the rooms that are heard, fading or coming in compute.
+//
+// A room coming in first hears the last moments of input (the primed span,
+// longer than any room's distinct reflections), so that its echoes of the
 // sound before the switch are there and do not start abruptly after it;
 // only its faint diffuse tail of older sound is missing and grows back.
+// That catching up runs at twice the pace of the stream, a share of it in
+// each block, so that no block costs more than about three rooms; the old
+// room plays on meanwhile and the crossfade starts when the new one has
+// caught up (after about the primed span).
 #pragma once
 
 #include <array>
@@ -37,8 +42,8 @@ class RoomMixer {
   // Render starts at the selected room at once.
   void Reset();
 
-  // Whether effect's sound (0: the plain input) was computed in the last
-  // Render.
+  // Whether effect's sound (0: the plain input) was computed, or its room
+  // was catching up, in the last Render.
   bool Running(std::uint32_t effect) const;
 
  private:
@@ -49,12 +54,13 @@ class RoomMixer {
     std::unique_ptr<PartitionedConvolver> right;
     std::size_t step = 0;  // gain = step / fadeFrames
     bool running = false;
+    std::size_t behind = 0;  // the latest input frames it has yet to hear
   };
 
   void RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, std::size_t n);
-  // A room about to come in: forgets what it heard and takes the recent
-  // input.
-  void Prime(Source& source);
+  // Feeds a room coming in up to `budget` of the remembered frames it has
+  // yet to hear, oldest first, its output not heard.
+  void CatchUp(Source& source, std::size_t budget);
   void Remember(std::size_t n);
 
   std::vector<Source> sources_;  // index = effect number
