@@ -167,20 +167,32 @@ struct Description {
 // The room plugin.
 
 struct RoomInstance {
-  RoomInstance(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
+  RoomInstance(const std::shared_ptr<const RoomSet>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
       : mixer(rooms, fadeFrames, primeFrames) {}
 
   RoomMixer mixer;
   std::array<LADSPA_Data*, kRoomPortCount> ports{};
 };
 
-LADSPA_Handle InstantiateRoom(const LADSPA_Descriptor*, unsigned long sampleRate) {
-  const auto rate = static_cast<float>(sampleRate);
+// Every room prepared for convolution at `rate`; null for a rate no room
+// is made for.
+std::shared_ptr<const RoomSet> RoomsAt(unsigned long rate) {
   std::vector<std::vector<float>> rooms;
   for (std::uint32_t effect = 1; effect <= kRoomCount; ++effect) {
-    rooms.push_back(MakeRoomResponse(effect, rate));
-    if (rooms.back().empty()) return nullptr;  // a rate no room is made for
+    rooms.push_back(MakeRoomResponse(effect, static_cast<float>(rate)));
+    if (rooms.back().empty()) return nullptr;
   }
+  return PrepareRooms(rooms);
+}
+
+LADSPA_Handle InstantiateRoom(const LADSPA_Descriptor* descriptor, unsigned long sampleRate) {
+  // The sound server makes a new instance each time sound starts after a
+  // pause: the rooms of the usual rate are prepared once, when the plugin
+  // is looked up, so that the start is not late.
+  const auto* prepared = reinterpret_cast<const std::shared_ptr<const RoomSet>*>(descriptor->ImplementationData);
+  std::shared_ptr<const RoomSet> rooms =
+      sampleRate == kPreparedRoomRate && prepared != nullptr && *prepared ? *prepared : RoomsAt(sampleRate);
+  if (!rooms) return nullptr;
   const auto fadeFrames = static_cast<std::size_t>(std::lround(kRoomFadeSeconds * static_cast<double>(sampleRate)));
   const auto primeFrames = static_cast<std::size_t>(std::lround(kRoomPrimeSeconds * static_cast<double>(sampleRate)));
   return new (std::nothrow) RoomInstance(rooms, fadeFrames, primeFrames);
@@ -224,9 +236,11 @@ struct RoomDescription {
       LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO, LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO,
       LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL};
   std::array<LADSPA_PortRangeHint, kRoomPortCount> hints{};
+  const std::shared_ptr<const RoomSet> prepared = RoomsAt(kPreparedRoomRate);
   LADSPA_Descriptor descriptor{};
 
   RoomDescription() {
+    descriptor.ImplementationData = const_cast<std::shared_ptr<const RoomSet>*>(&prepared);
     hints[kRoomPortRoom] = {
         LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0, 0.0f,
         static_cast<float>(kRoomCount)};

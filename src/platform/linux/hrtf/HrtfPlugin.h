@@ -47,6 +47,8 @@ inline constexpr unsigned long kRoomPortOutRight = 3;
 inline constexpr unsigned long kRoomPortRoom = 4;
 inline constexpr unsigned long kRoomPortCount = 5;
 inline constexpr double kRoomFadeSeconds = 0.005;
+// The rate whose rooms are prepared when the plugin is looked up.
+inline constexpr unsigned long kPreparedRoomRate = 48000;
 // A room coming in first takes this much of the recent input: more than
 // the latest distinct reflection of any room (170 ms).
 inline constexpr double kRoomPrimeSeconds = 0.2;

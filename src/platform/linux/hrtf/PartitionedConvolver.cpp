@@ -47,42 +47,51 @@ void Fft::Transform(std::complex<float>* data, bool inverse) const {
   }
 }
 
-// Taps [block, end) in partitions of `block` samples, partition q holding
-// taps [q * block, (q + 1) * block). Partition q's share of output block
-// k comes from input block k - q, so all of it is known when block k
-// starts: the level computes the next block's output at the end of each
+ConvolverResponse::Level::Level(const std::vector<float>& response, std::size_t block_, std::size_t end)
+    : block(block_),
+      partitions((end - block_ + block_ - 1) / block_),
+      fft(2 * block_),
+      real(partitions * (block_ + 1)),
+      imag(partitions * (block_ + 1)) {
+  const float scale = 1.0f / static_cast<float>(2 * block);
+  std::vector<std::complex<float>> work(2 * block);
+  for (std::size_t q = 0; q < partitions; ++q) {
+    std::fill(work.begin(), work.end(), std::complex<float>{});
+    const std::size_t first = (q + 1) * block;
+    for (std::size_t i = 0; i < block && first + i < end; ++i) work[i] = {response[first + i] * scale, 0.0f};
+    fft.Forward(work.data());
+    for (std::size_t k = 0; k <= block; ++k) {
+      real[q * (block + 1) + k] = work[k].real();
+      imag[q * (block + 1) + k] = work[k].imag();
+    }
+  }
+}
+
+ConvolverResponse::ConvolverResponse(const std::vector<float>& response) : direct(kDirectTaps, 0.0f) {
+  for (std::size_t k = 0; k < kDirectTaps && k < response.size(); ++k) direct[kDirectTaps - 1 - k] = response[k];
+  if (response.size() > kDirectTaps)
+    levels.emplace_back(response, kDirectTaps, std::min(response.size(), kLongPartition));
+  if (response.size() > kLongPartition) levels.emplace_back(response, kLongPartition, response.size());
+}
+
+// One level of partitions at work. Partition q's share of output block k
+// comes from input block k - q (q from 1), so all of it is known when block
+// k starts: the level computes the next block's output at the end of each
 // input block.
 class PartitionedConvolver::Level {
  public:
-  Level(const std::vector<float>& response, std::size_t block, std::size_t end)
-      : block_(block),
-        bins_(block + 1),
-        partitions_((end - block + block - 1) / block),
-        fft_(2 * block),
-        responseReal_(partitions_ * bins_),
-        responseImag_(partitions_ * bins_),
+  explicit Level(const ConvolverResponse::Level& response)
+      : response_(response),
+        block_(response.block),
+        bins_(response.block + 1),
+        partitions_(response.partitions),
         inputReal_(partitions_ * bins_),
         inputImag_(partitions_ * bins_),
         sumReal_(bins_),
         sumImag_(bins_),
-        frame_(2 * block),
-        work_(2 * block),
-        output_(block) {
-    // Each partition's spectrum, scaled for the unscaled inverse.
-    const float scale = 1.0f / static_cast<float>(2 * block);
-    for (std::size_t q = 0; q < partitions_; ++q) {
-      std::fill(work_.begin(), work_.end(), std::complex<float>{});
-      const std::size_t first = (q + 1) * block;
-      for (std::size_t i = 0; i < block && first + i < end; ++i) work_[i] = {response[first + i] * scale, 0.0f};
-      fft_.Forward(work_.data());
-      for (std::size_t k = 0; k < bins_; ++k) {
-        responseReal_[q * bins_ + k] = work_[k].real();
-        responseImag_[q * bins_ + k] = work_[k].imag();
-      }
-    }
-  }
-
-  std::size_t block() const { return block_; }
+        frame_(2 * block_),
+        work_(2 * block_),
+        output_(block_) {}
 
   // Takes n input samples (not past the end of the current block) and
   // adds the level's share of the same n output samples to out.
@@ -108,7 +117,7 @@ class PartitionedConvolver::Level {
     // The spectrum of the last two input blocks joins the delay line.
     for (std::size_t i = 0; i < 2 * block_; ++i) work_[i] = {frame_[i], 0.0f};
     std::copy(frame_.begin() + static_cast<std::ptrdiff_t>(block_), frame_.end(), frame_.begin());
-    fft_.Forward(work_.data());
+    response_.fft.Forward(work_.data());
     newest_ = newest_ + 1 < partitions_ ? newest_ + 1 : 0;
     float* newestReal = inputReal_.data() + newest_ * bins_;
     float* newestImag = inputImag_.data() + newest_ * bins_;
@@ -117,15 +126,15 @@ class PartitionedConvolver::Level {
       newestImag[k] = work_[k].imag();
     }
     // The next output block: partition q times the input q blocks before
-    // it, the newest input pairing with partition 1.
+    // it, the newest input pairing with the first partition.
     std::fill(sumReal_.begin(), sumReal_.end(), 0.0f);
     std::fill(sumImag_.begin(), sumImag_.end(), 0.0f);
     std::size_t input = newest_;
     for (std::size_t q = 0; q < partitions_; ++q) {
       const float* xr = inputReal_.data() + input * bins_;
       const float* xi = inputImag_.data() + input * bins_;
-      const float* hr = responseReal_.data() + q * bins_;
-      const float* hi = responseImag_.data() + q * bins_;
+      const float* hr = response_.real.data() + q * bins_;
+      const float* hi = response_.imag.data() + q * bins_;
       for (std::size_t k = 0; k < bins_; ++k) {
         sumReal_[k] += xr[k] * hr[k] - xi[k] * hi[k];
         sumImag_[k] += xr[k] * hi[k] + xi[k] * hr[k];
@@ -135,16 +144,14 @@ class PartitionedConvolver::Level {
     // A real signal's spectrum: the upper half mirrors the lower.
     for (std::size_t k = 0; k < bins_; ++k) work_[k] = {sumReal_[k], sumImag_[k]};
     for (std::size_t k = 1; k < block_; ++k) work_[2 * block_ - k] = {sumReal_[k], -sumImag_[k]};
-    fft_.Inverse(work_.data());
+    response_.fft.Inverse(work_.data());
     for (std::size_t i = 0; i < block_; ++i) output_[i] = work_[block_ + i].real();
   }
 
+  const ConvolverResponse::Level& response_;
   std::size_t block_;
   std::size_t bins_;
   std::size_t partitions_;
-  Fft fft_;
-  std::vector<float> responseReal_;
-  std::vector<float> responseImag_;
   std::vector<float> inputReal_;  // a ring of input spectra, newest_ the latest
   std::vector<float> inputImag_;
   std::vector<float> sumReal_;
@@ -156,15 +163,9 @@ class PartitionedConvolver::Level {
   std::size_t newest_ = 0;
 };
 
-PartitionedConvolver::PartitionedConvolver(const std::vector<float>& response)
-    : direct_(kDirectTaps, 0.0f), history_(2 * kDirectTaps - 1, 0.0f) {
-  for (std::size_t k = 0; k < kDirectTaps && k < response.size(); ++k) direct_[kDirectTaps - 1 - k] = response[k];
-  if (response.size() > kDirectTaps) {
-    levels_.push_back(std::make_unique<Level>(response, kDirectTaps, std::min(response.size(), kLongPartition)));
-  }
-  if (response.size() > kLongPartition) {
-    levels_.push_back(std::make_unique<Level>(response, kLongPartition, response.size()));
-  }
+PartitionedConvolver::PartitionedConvolver(std::shared_ptr<const ConvolverResponse> response)
+    : response_(std::move(response)), history_(2 * kDirectTaps - 1, 0.0f) {
+  for (const ConvolverResponse::Level& level : response_->levels) levels_.push_back(std::make_unique<Level>(level));
 }
 
 PartitionedConvolver::~PartitionedConvolver() = default;
@@ -188,7 +189,7 @@ void PartitionedConvolver::ProcessSegment(const float* in, float* out, std::size
   std::copy(in, in + n, segment);
   std::array<float, kDirectTaps> sum{};
   for (std::size_t k = 0; k < kDirectTaps; ++k) {
-    const float tap = direct_[k];
+    const float tap = response_->direct[k];
     const float* from = history_.data() + k;
     for (std::size_t i = 0; i < n; ++i) sum[i] += tap * from[i];
   }

@@ -30,14 +30,40 @@ class Fft {
   std::vector<std::complex<float>> twiddles_;  // e^(-2 pi i k / size), k < size / 2
 };
 
+// The taps applied directly; also the first partition size.
+inline constexpr std::size_t kDirectTaps = 256;
+// Taps from here on go in partitions of this size.
+inline constexpr std::size_t kLongPartition = 4096;
+
+// An impulse response prepared for PartitionedConvolver: its first taps,
+// and the spectra of its partitions. Preparing costs some milliseconds per
+// second of response; one prepared response serves any number of
+// convolvers.
+class ConvolverResponse {
+ public:
+  explicit ConvolverResponse(const std::vector<float>& response);
+
+  // Taps [block, end) in partitions of `block`: partition q (from 0) holds
+  // taps [(q + 1) * block, (q + 2) * block), its spectrum (bins 0 to
+  // block, scaled for the unscaled inverse transform) at q * (block + 1).
+  struct Level {
+    Level(const std::vector<float>& response, std::size_t block, std::size_t end);
+    std::size_t block;
+    std::size_t partitions;
+    Fft fft;  // of 2 * block
+    std::vector<float> real;
+    std::vector<float> imag;
+  };
+
+  std::vector<float> direct;  // the first kDirectTaps taps, reversed, zero-padded
+  std::vector<Level> levels;
+};
+
 class PartitionedConvolver {
  public:
-  // The taps applied directly; also the first partition size.
-  static constexpr std::size_t kDirectTaps = 256;
-  // Taps from here on go in partitions of this size.
-  static constexpr std::size_t kLongPartition = 4096;
-
-  explicit PartitionedConvolver(const std::vector<float>& response);
+  explicit PartitionedConvolver(std::shared_ptr<const ConvolverResponse> response);
+  explicit PartitionedConvolver(const std::vector<float>& response)
+      : PartitionedConvolver(std::make_shared<const ConvolverResponse>(response)) {}
   ~PartitionedConvolver();
   PartitionedConvolver(const PartitionedConvolver&) = delete;
   PartitionedConvolver& operator=(const PartitionedConvolver&) = delete;
@@ -54,7 +80,7 @@ class PartitionedConvolver {
 
   void ProcessSegment(const float* in, float* out, std::size_t frames);
 
-  std::vector<float> direct_;   // the first taps, reversed
+  std::shared_ptr<const ConvolverResponse> response_;
   std::vector<float> history_;  // kDirectTaps - 1 earlier inputs, then the segment
   std::vector<std::unique_ptr<Level>> levels_;
   std::size_t position_ = 0;  // input samples since the last short-partition boundary

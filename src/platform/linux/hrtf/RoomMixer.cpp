@@ -4,20 +4,29 @@
 
 namespace aurivo::hrtf {
 
-RoomMixer::RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
-    : sources_(rooms.size() + 1),
+std::shared_ptr<const RoomSet> PrepareRooms(const std::vector<std::vector<float>>& rooms) {
+  auto prepared = std::make_shared<RoomSet>();
+  for (const std::vector<float>& room : rooms) {
+    std::vector<float> left(room.size() / 2);
+    std::vector<float> right(room.size() / 2);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      left[i] = room[2 * i];
+      right[i] = room[2 * i + 1];
+    }
+    prepared->push_back(
+        {std::make_shared<const ConvolverResponse>(left), std::make_shared<const ConvolverResponse>(right)});
+  }
+  return prepared;
+}
+
+RoomMixer::RoomMixer(const std::shared_ptr<const RoomSet>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
+    : sources_(rooms->size() + 1),
       fadeFrames_(std::max<std::size_t>(fadeFrames, 1)),
       recentLeft_(primeFrames, 0.0f),
       recentRight_(primeFrames, 0.0f) {
-  for (std::size_t r = 0; r < rooms.size(); ++r) {
-    std::vector<float> left(rooms[r].size() / 2);
-    std::vector<float> right(rooms[r].size() / 2);
-    for (std::size_t i = 0; i < left.size(); ++i) {
-      left[i] = rooms[r][2 * i];
-      right[i] = rooms[r][2 * i + 1];
-    }
-    sources_[r + 1].left = std::make_unique<PartitionedConvolver>(left);
-    sources_[r + 1].right = std::make_unique<PartitionedConvolver>(right);
+  for (std::size_t r = 0; r < rooms->size(); ++r) {
+    sources_[r + 1].left = std::make_unique<PartitionedConvolver>((*rooms)[r][0]);
+    sources_[r + 1].right = std::make_unique<PartitionedConvolver>((*rooms)[r][1]);
   }
 }
 

@@ -24,12 +24,20 @@
 
 namespace aurivo::hrtf {
 
+// Every room's responses prepared for convolution (left ear, right ear),
+// index r for effect r + 1: made once, shared by the mixers of one rate.
+using RoomSet = std::vector<std::array<std::shared_ptr<const ConvolverResponse>, 2>>;
+
+// rooms[r] is the response of effect r + 1, interleaved left ear, right ear.
+std::shared_ptr<const RoomSet> PrepareRooms(const std::vector<std::vector<float>>& rooms);
+
 class RoomMixer {
  public:
-  // rooms[r] is the response of effect r + 1, interleaved left ear, right
-  // ear; the crossfade lasts fadeFrames (at least 1); a room coming in is
-  // fed the last primeFrames of input first.
-  RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames);
+  // The crossfade lasts fadeFrames (at least 1); a room coming in is fed
+  // the last primeFrames of input first.
+  RoomMixer(const std::shared_ptr<const RoomSet>& rooms, std::size_t fadeFrames, std::size_t primeFrames);
+  RoomMixer(const std::vector<std::vector<float>>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
+      : RoomMixer(PrepareRooms(rooms), fadeFrames, primeFrames) {}
 
   // The room from the next Render on: 0 none, 1 to the number of rooms;
   // any other number is ignored.
