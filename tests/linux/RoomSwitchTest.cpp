@@ -142,7 +142,9 @@ TEST(RoomSwitch, NoGapAndNoClickWhenTheRoomChangesWhilePlaying) {
   ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
   Shell("pactl set-default-sink " + CodecSink());
   setenv("PIPEWIRE_CONFIG_NAME", "client-rt.conf", 1);
-  SpatialEngine engine(SpatialEngineSettings{.pluginPath = AURIVO_HRTF_PLUGIN});
+  SpatialEngineSettings settings;
+  settings.pluginPath = AURIVO_HRTF_PLUGIN;
+  SpatialEngine engine(settings);
   unsetenv("PIPEWIRE_CONFIG_NAME");
   ASSERT_TRUE(engine.Attach(kVendor, kProduct));
   SpeakerLayout layout;
