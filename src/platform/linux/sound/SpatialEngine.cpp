@@ -364,7 +364,7 @@ void SpatialEngine::Impl::Reconcile() {
   }
   if (codec.empty()) failedKey_.clear();  // a codec plugged in again gets a fresh try
   if (module_ == nullptr && !codec.empty()) {
-    const std::string& key = codec;
+    const std::string& key = codec;  // one graph per codec sink, whatever the room
     if (key != failedKey_) {
       const std::string arguments = FilterChainArguments(settings_.pluginPath, layout_, effect_, codec);
       module_ = pw_context_load_module(context_, "libpipewire-module-filter-chain", arguments.c_str(), nullptr);
