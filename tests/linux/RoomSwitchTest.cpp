@@ -48,8 +48,9 @@ constexpr std::size_t kFirstSwitch = kRate * 3 / 4;
 constexpr std::size_t kSwitchEvery = kRate * 8 / 10;
 constexpr std::array<std::uint32_t, 8> kSwitches = {2, 0, 4, 3, 0, 1, 2, 0};
 
-// A gap: a run of frames in which both ears stay below kQuiet (-50 dBFS,
-// about 1/70 of the quietest steady sum heard here); longer than 10 ms fails.
+// A gap: a run of frames in which both ears stay below kQuiet (-50 dBFS;
+// the quietest steady sound here, without a room, has an RMS of 0.05);
+// longer than 10 ms fails. The tones' own zero crossings last a few frames.
 constexpr float kQuiet = 0.003f;
 constexpr std::size_t kLongestGap = kRate / 100;
 // A click: a frame whose second difference |x[t] - 2 x[t-1] + x[t-2]| is
@@ -88,14 +89,17 @@ std::vector<float> Tones() {
   std::vector<float> signal(frames * kSinkChannels, 0.0f);
   for (std::size_t t = 0; t < frames; ++t) {
     double sum = 0.0;
-    for (double tone : kTones) sum += kToneLevel * std::sin(2.0 * std::numbers::pi * tone * static_cast<double>(t) / kRate);
+    for (double tone : kTones)
+      sum += kToneLevel * std::sin(2.0 * std::numbers::pi * tone * static_cast<double>(t) / kRate);
     signal[t * kSinkChannels + 0] = static_cast<float>(sum);
     signal[t * kSinkChannels + 1] = static_cast<float>(sum);
   }
   return signal;
 }
 
-float Loudest(const Recording& heard, std::size_t t) { return std::max(std::fabs(heard.left[t]), std::fabs(heard.right[t])); }
+float Loudest(const Recording& heard, std::size_t t) {
+  return std::max(std::fabs(heard.left[t]), std::fabs(heard.right[t]));
+}
 
 double Rms(const Recording& heard, std::size_t from, std::size_t to) {
   double sum = 0.0;
@@ -160,14 +164,13 @@ TEST(RoomSwitch, NoGapAndNoClickWhenTheRoomChangesWhilePlaying) {
   const std::vector<float> signal = Tones();
   std::array<std::size_t, kSwitches.size()> switchedAt{};
   std::size_t next = 0;
-  const Recording heard = rig.PlayAndRecord(kVirtualSinkName, kSinkChannels, signal, CodecSink(), 0.3,
-                                            [&](std::size_t played) {
-                                              if (next < kSwitches.size() &&
-                                                  played >= kFirstSwitch + next * kSwitchEvery) {
-                                                engine.SetRoomEffect(kSwitches[next]);
-                                                switchedAt[next++] = played;
-                                              }
-                                            });
+  const Recording heard =
+      rig.PlayAndRecord(kVirtualSinkName, kSinkChannels, signal, CodecSink(), 0.3, [&](std::size_t played) {
+        if (next < kSwitches.size() && played >= kFirstSwitch + next * kSwitchEvery) {
+          engine.SetRoomEffect(kSwitches[next]);
+          switchedAt[next++] = played;
+        }
+      });
   EXPECT_EQ(next, kSwitches.size()) << "the signal stopped before every switch was made";
 
   // The recording lines up with the signal at its first loud frame (the
