@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   const std::uint32_t room = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1;
-  aurivo::SpatialEngine engine({AURIVO_HRTF_PLUGIN, ""});
+  aurivo::SpatialEngine engine({AURIVO_HRTF_PLUGIN});
   // The reset layout: gains for 0.8 of a 100-pixel radius, the eight angles.
   aurivo::SpeakerLayout layout;
   layout.on = true;

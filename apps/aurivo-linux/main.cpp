@@ -233,7 +233,7 @@ int RunProgram(int argc, char** argv, const RunOptions& options) {
     const std::filesystem::path shipped = ExecutablePath().parent_path() / "linux" / "70-aurivo.rules";
     const std::string plugin = (ExecutablePath().parent_path() / "aurivo_hrtf.so").string();
     real = std::make_unique<LinuxDevices>(std::filesystem::exists(shipped) ? shipped.string() : kInstalledRules,
-                                          SpatialEngineSettings{plugin, ""});
+                                          SpatialEngineSettings{plugin});
   }
   DeviceNotifications& notifications =
       simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);

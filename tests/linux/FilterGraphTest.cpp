@@ -1,5 +1,5 @@
 // The virtual sink's filter graph as the spatial engine hands it to
-// PipeWire's filter-chain, and the live controls of a layout change,
+// PipeWire's filter-chain, and the live controls of a layout or room change,
 // read without a sound server.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(FilterGraph, TheVirtualSinkPlaysThroughThePluginToTheCodec) {
   const std::string arguments =
-      FilterChainArguments("/opt/aurivo/aurivo_hrtf.so", ResetLayout(true), std::nullopt, "alsa_output.usb-Aurivo");
+      FilterChainArguments("/opt/aurivo/aurivo_hrtf.so", ResetLayout(true), 0, "alsa_output.usb-Aurivo");
   EXPECT_TRUE(Has(arguments, "capture.props = { node.name = \"aurivo_virtual71\""));
   EXPECT_TRUE(Has(arguments, "node.description = \"Aurivo Virtual 7.1\""));
   EXPECT_TRUE(
@@ -42,32 +42,33 @@ TEST(FilterGraph, TheVirtualSinkPlaysThroughThePluginToTheCodec) {
   EXPECT_TRUE(Has(arguments,
                   "inputs = [ \"hrtf:In L\" \"hrtf:In R\" \"hrtf:In C\" \"hrtf:In SUB\" \"hrtf:In LB\" "
                   "\"hrtf:In RB\" \"hrtf:In LS\" \"hrtf:In RS\" ]"));
-  EXPECT_TRUE(Has(arguments, "outputs = [ \"hrtf:Out L\" \"hrtf:Out R\" ]"));
-  EXPECT_FALSE(Has(arguments, "convolver")) << "no room";
   // The layout goes in as the plugin's starting controls.
   EXPECT_TRUE(Has(arguments, "control = { \"Enable\" = 1 \"Gain 1\" = 0.500000 \"Azimuth 1\" = 44.9998"));
   EXPECT_TRUE(Has(arguments, "\"Azimuth 2\" = -45.0000"));
   EXPECT_TRUE(Has(arguments, "\"Azimuth 6\" = -90.000000"));
-  EXPECT_TRUE(Has(FilterChainArguments("p.so", ResetLayout(false), std::nullopt, "c"), "\"Enable\" = 0 "));
+  EXPECT_TRUE(Has(FilterChainArguments("p.so", ResetLayout(false), 0, "c"), "\"Enable\" = 0 "));
 }
 
-TEST(FilterGraph, ARoomAddsOneConvolverPerEarAfterThePlugin) {
-  const std::string arguments =
-      FilterChainArguments("p.so", ResetLayout(true), "/run/user/1000/aurivo-rooms/room-2.wav", "codec");
-  EXPECT_TRUE(Has(arguments,
-                  "{ type = builtin name = roomL label = convolver config = { filename = "
-                  "\"/run/user/1000/aurivo-rooms/room-2.wav\" channel = 0 } }"));
-  EXPECT_TRUE(Has(arguments,
-                  "{ type = builtin name = roomR label = convolver config = { filename = "
-                  "\"/run/user/1000/aurivo-rooms/room-2.wav\" channel = 1 } }"));
-  EXPECT_TRUE(Has(arguments,
-                  "links = [ { output = \"hrtf:Out L\" input = \"roomL:In\" } "
-                  "{ output = \"hrtf:Out R\" input = \"roomR:In\" } ]"));
-  EXPECT_TRUE(Has(arguments, "outputs = [ \"roomL:Out\" \"roomR:Out\" ]"));
+TEST(FilterGraph, TheRoomPluginFollowsTheBinauralOneWhateverTheRoom) {
+  // One graph for every room: the room is a control of the same plugin file.
+  for (std::uint32_t room = 0; room <= kRoomCount + 1; ++room) {
+    const std::string arguments = FilterChainArguments("/opt/p.so", ResetLayout(true), room, "codec");
+    const std::uint32_t played = room <= kRoomCount ? room : 0;  // no such room: none
+    EXPECT_TRUE(Has(arguments,
+                    "{ type = ladspa name = room plugin = \"/opt/p.so\" label = aurivo_room control = { "
+                    "\"Room\" = " +
+                        std::to_string(played) + " } }"))
+        << room;
+    EXPECT_TRUE(Has(arguments,
+                    "links = [ { output = \"hrtf:Out L\" input = \"room:In L\" } "
+                    "{ output = \"hrtf:Out R\" input = \"room:In R\" } ]"));
+    EXPECT_TRUE(Has(arguments, "outputs = [ \"room:Out L\" \"room:Out R\" ]"));
+    EXPECT_FALSE(Has(arguments, "convolver"));
+  }
 }
 
 TEST(FilterGraph, NamesAreQuotedAsSpaJsonStrings) {
-  const std::string arguments = FilterChainArguments("/a \"b\"\\c.so", ResetLayout(true), std::nullopt, "x\"y");
+  const std::string arguments = FilterChainArguments("/a \"b\"\\c.so", ResetLayout(true), 0, "x\"y");
   EXPECT_TRUE(Has(arguments, "plugin = \"/a \\\"b\\\"\\\\c.so\""));
   EXPECT_TRUE(Has(arguments, "target.object = \"x\\\"y\""));
 }
@@ -76,8 +77,8 @@ TEST(FilterGraph, LiveControlsNameThePluginsNodeInOrder) {
   SpeakerLayout layout = ResetLayout(true);
   layout.gains[1] = std::numeric_limits<float>::quiet_NaN();
   layout.angles[2] = std::numeric_limits<float>::infinity();
-  const auto controls = GraphControls(layout);
-  ASSERT_EQ(controls.size(), 17u);
+  const auto controls = GraphControls(layout, 3);
+  ASSERT_EQ(controls.size(), 18u);
   EXPECT_EQ(controls[0].first, "hrtf:Enable");
   EXPECT_EQ(controls[0].second, 1.0f);
   EXPECT_EQ(controls[1].first, "hrtf:Gain 1");
@@ -92,7 +93,10 @@ TEST(FilterGraph, LiveControlsNameThePluginsNodeInOrder) {
   EXPECT_NEAR(controls[14].second, 135.0f, 1e-3f);  // left back
   EXPECT_EQ(controls[16].first, "hrtf:Azimuth 8");
   EXPECT_NEAR(controls[16].second, -135.0f, 1e-3f);  // right back
-  EXPECT_EQ(GraphControls(ResetLayout(false))[0].second, 0.0f);
+  EXPECT_EQ(controls[17].first, "room:Room");
+  EXPECT_EQ(controls[17].second, 3.0f);
+  EXPECT_EQ(GraphControls(ResetLayout(false), 0)[0].second, 0.0f);
+  EXPECT_EQ(GraphControls(ResetLayout(false), 9)[17].second, 0.0f) << "no such room: none";
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class HrtfPlugin : public ::testing::Test {
     ASSERT_NE(entry, nullptr);
     descriptor_ = entry(0);
     ASSERT_NE(descriptor_, nullptr);
-    ASSERT_EQ(entry(1), nullptr);
+    ASSERT_EQ(entry(2), nullptr) << "two plugins: the binaural one and the rooms";
     for (unsigned long s = 0; s < kSpeakerCount; ++s) controls_[kFirstGain + s] = 1.0f;
     controls_[kEnable] = 1.0f;
   }

@@ -214,12 +214,11 @@ class SoundServerLife : public ::testing::Test {
   }
 
   std::string source_;
-  test::TempDir rooms_;
   PipeWireRig rig_;
 };
 
 TEST_F(SoundServerLife, EverythingComesBackAfterTheServerRestarts) {
-  SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+  SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
   PulseMicControl mic;
   PulseWaveIn wave;
   PulseListenSwitch listen;
@@ -285,7 +284,7 @@ TEST_F(SoundServerLife, FeaturesStartWhenTheServerAppearsLater) {
   ASSERT_TRUE(test::StopSoundServer());
   // The program starts without a server and the codec arrives: the
   // arrival sequence's driver requests, the meter, the microphone.
-  PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+  PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
   DriverChannel channel(port);
   channel.SetDriverDevicePath(kVendor, kProduct);
   PulseMicControl mic;
@@ -329,7 +328,7 @@ TEST_F(SoundServerLife, FeaturesStartWhenTheServerAppearsLater) {
 TEST_F(SoundServerLife, AnotherOutputPickedByTheUserStays) {
   const std::string other = ShellOutput(std::string("pactl load-module module-null-sink sink_name=") + kOtherSink);
   ASSERT_FALSE(other.empty());
-  SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+  SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
   ASSERT_TRUE(engine.Attach(kVendor, kProduct));
   ASSERT_TRUE(engine.SetSpeakerLayout(Layout(true, kResetAngles)));
   ASSERT_TRUE(WaitFor([] { return DefaultSink() == kVirtualSinkName; }, kDeadline));

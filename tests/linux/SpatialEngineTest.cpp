@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "device/DriverChannel.h"
 #include "platform/linux/sound/PipeWireDriverPort.h"
 #include "platform/linux/sound/SpatialEngine.h"
-#include "support/TempDir.h"
 
 namespace aurivo {
 namespace {
@@ -94,7 +92,7 @@ class Engine : public ::testing::Test {
     ASSERT_FALSE(CodecSink().empty()) << "run under scripts/with-pipewire";
     ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
     Shell("pactl set-default-sink " + CodecSink());
-    engine_ = std::make_unique<SpatialEngine>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+    engine_ = std::make_unique<SpatialEngine>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
     ASSERT_TRUE(engine_->Attach(kVendor, kProduct));
   }
   void TearDown() override { engine_.reset(); }
@@ -110,7 +108,6 @@ class Engine : public ::testing::Test {
     return rig_.PlayAndRecord(kVirtualSinkName, kSinkChannels, signal, CodecSink(), tail);
   }
 
-  test::TempDir rooms_;
   PipeWireRig rig_;
   std::unique_ptr<SpatialEngine> engine_;
 };
@@ -280,7 +277,7 @@ void WithoutSoundServer(Run run) {
 
 TEST(EngineWithoutSoundServer, KeepsTheRequestsAndTriesAgainLater) {
   WithoutSoundServer([] {
-    SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
+    SpatialEngine engine(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
     EXPECT_TRUE(engine.Attach(kVendor, kProduct));
     EXPECT_FALSE(engine.Connected());
     EXPECT_FALSE(engine.GraphLoaded());
@@ -301,7 +298,7 @@ class DriverRequests : public ::testing::Test {
     ASSERT_FALSE(CodecSink().empty()) << "run under scripts/with-pipewire";
     ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
     Shell("pactl set-default-sink " + CodecSink());
-    port_ = std::make_unique<PipeWireDriverPort>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, rooms_.path().string()});
+    port_ = std::make_unique<PipeWireDriverPort>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
     channel_ = std::make_unique<DriverChannel>(*port_);
     channel_->SetDriverDevicePath(kVendor, kProduct);
   }
@@ -310,7 +307,6 @@ class DriverRequests : public ::testing::Test {
     port_.reset();
   }
 
-  test::TempDir rooms_;
   PipeWireRig rig_;
   std::unique_ptr<PipeWireDriverPort> port_;
   std::unique_ptr<DriverChannel> channel_;
@@ -364,7 +360,7 @@ TEST_F(DriverRequests, LayoutAndRoomReachTheEngine) {
 
 TEST(DriverWithoutSoundServer, AnswersWithNothingLoadedAndKeepsTheRequests) {
   WithoutSoundServer([] {
-    PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN, ""});
+    PipeWireDriverPort port(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
     DriverChannel channel(port);
     channel.SetDriverDevicePath(kVendor, kProduct);
     std::uint32_t state = 7;

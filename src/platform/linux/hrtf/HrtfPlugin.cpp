@@ -8,6 +8,7 @@
 #endif
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,8 @@
 
 #include "platform/linux/hrtf/BinauralRenderer.h"
 #include "platform/linux/hrtf/HrirTable.h"
+#include "platform/linux/hrtf/RoomMixer.h"
+#include "platform/linux/hrtf/RoomResponses.h"
 
 namespace aurivo::hrtf {
 
@@ -161,11 +164,116 @@ struct Description {
   Description& operator=(const Description&) = delete;
 };
 
+// The room plugin.
+
+struct RoomInstance {
+  RoomInstance(const std::shared_ptr<const RoomSet>& rooms, std::size_t fadeFrames, std::size_t primeFrames)
+      : mixer(rooms, fadeFrames, primeFrames) {}
+
+  RoomMixer mixer;
+  std::array<LADSPA_Data*, kRoomPortCount> ports{};
+};
+
+// Every room prepared for convolution at `rate`; null for a rate no room
+// is made for.
+std::shared_ptr<const RoomSet> RoomsAt(unsigned long rate) {
+  std::vector<std::vector<float>> rooms;
+  for (std::uint32_t effect = 1; effect <= kRoomCount; ++effect) {
+    rooms.push_back(MakeRoomResponse(effect, static_cast<float>(rate)));
+    if (rooms.back().empty()) return nullptr;
+  }
+  return PrepareRooms(rooms);
+}
+
+LADSPA_Handle InstantiateRoom(const LADSPA_Descriptor* descriptor, unsigned long sampleRate) {
+  // The sound server makes a new instance each time sound starts after a
+  // pause: the rooms of the usual rate are prepared once, when the plugin
+  // is looked up, so that the start is not late.
+  const auto* prepared = reinterpret_cast<const std::shared_ptr<const RoomSet>*>(descriptor->ImplementationData);
+  std::shared_ptr<const RoomSet> rooms =
+      sampleRate == kPreparedRoomRate && prepared != nullptr && *prepared ? *prepared : RoomsAt(sampleRate);
+  if (!rooms) return nullptr;
+  const auto fadeFrames = static_cast<std::size_t>(std::lround(kRoomFadeSeconds * static_cast<double>(sampleRate)));
+  const auto primeFrames = static_cast<std::size_t>(std::lround(kRoomPrimeSeconds * static_cast<double>(sampleRate)));
+  return new (std::nothrow) RoomInstance(rooms, fadeFrames, primeFrames);
+}
+
+void ConnectRoomPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {
+  if (handle == nullptr || port >= kRoomPortCount) return;
+  static_cast<RoomInstance*>(handle)->ports[port] = data;
+}
+
+void ActivateRoom(LADSPA_Handle handle) {
+  if (handle != nullptr) static_cast<RoomInstance*>(handle)->mixer.Reset();
+}
+
+void RunRoom(LADSPA_Handle handle, unsigned long frames) {
+  if (handle == nullptr) return;
+  auto& instance = *static_cast<RoomInstance*>(handle);
+  const LADSPA_Data* inLeft = instance.ports[kRoomPortInLeft];
+  const LADSPA_Data* inRight = instance.ports[kRoomPortInRight];
+  LADSPA_Data* outLeft = instance.ports[kRoomPortOutLeft];
+  LADSPA_Data* outRight = instance.ports[kRoomPortOutRight];
+  if (inLeft == nullptr || inRight == nullptr || outLeft == nullptr || outRight == nullptr) return;
+  const FlushDenormals flush;
+  if (const LADSPA_Data* room = instance.ports[kRoomPortRoom]; room != nullptr) {
+    // Only whole room numbers count; anything else keeps what plays.
+    const float value = *room;
+    if (std::isfinite(value) && value >= 0.0f && value <= static_cast<float>(kRoomCount) &&
+        value == std::nearbyint(value)) {
+      instance.mixer.Select(static_cast<std::uint32_t>(value));
+    }
+  }
+  instance.mixer.Render(inLeft, inRight, outLeft, outRight, frames);
+}
+
+void CleanupRoom(LADSPA_Handle handle) { delete static_cast<RoomInstance*>(handle); }
+
+struct RoomDescription {
+  std::array<const char*, kRoomPortCount> names = {"In L", "In R", "Out L", "Out R", "Room"};
+  std::array<LADSPA_PortDescriptor, kRoomPortCount> kinds = {
+      LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO, LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,
+      LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO, LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO,
+      LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL};
+  std::array<LADSPA_PortRangeHint, kRoomPortCount> hints{};
+  const std::shared_ptr<const RoomSet> prepared = RoomsAt(kPreparedRoomRate);
+  LADSPA_Descriptor descriptor{};
+
+  RoomDescription() {
+    descriptor.ImplementationData = const_cast<std::shared_ptr<const RoomSet>*>(&prepared);
+    hints[kRoomPortRoom] = {
+        LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0, 0.0f,
+        static_cast<float>(kRoomCount)};
+    descriptor.UniqueID = kRoomPluginId;
+    descriptor.Label = kRoomPluginLabel;
+    descriptor.Properties = LADSPA_PROPERTY_HARD_RT_CAPABLE;
+    descriptor.Name = "Aurivo rooms";
+    descriptor.Maker = "Aurivo";
+    descriptor.Copyright = "None";
+    descriptor.PortCount = kRoomPortCount;
+    descriptor.PortDescriptors = kinds.data();
+    descriptor.PortNames = names.data();
+    descriptor.PortRangeHints = hints.data();
+    descriptor.instantiate = InstantiateRoom;
+    descriptor.connect_port = ConnectRoomPort;
+    descriptor.activate = ActivateRoom;
+    descriptor.run = RunRoom;
+    descriptor.cleanup = CleanupRoom;
+  }
+  RoomDescription(const RoomDescription&) = delete;
+  RoomDescription& operator=(const RoomDescription&) = delete;
+};
+
 }  // namespace
 
 }  // namespace aurivo::hrtf
 
 extern "C" __attribute__((visibility("default"))) const LADSPA_Descriptor* ladspa_descriptor(unsigned long index) {
-  static const aurivo::hrtf::Description description;
-  return index == 0 ? &description.descriptor : nullptr;
+  static const aurivo::hrtf::Description binaural;
+  static const aurivo::hrtf::RoomDescription rooms;
+  switch (index) {
+    case 0: return &binaural.descriptor;
+    case 1: return &rooms.descriptor;
+    default: return nullptr;
+  }
 }

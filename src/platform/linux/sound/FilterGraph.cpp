@@ -42,27 +42,25 @@ float AzimuthDegrees(float angle) {
   return static_cast<float>(degrees);
 }
 
+// A room number the plugin knows: one that is not plays no room.
+std::uint32_t RoomNumber(std::uint32_t room) { return room <= kRoomCount ? room : 0; }
+
 }  // namespace
 
-std::string FilterChainArguments(const std::string& pluginPath, const SpeakerLayout& layout,
-                                 const std::optional<std::string>& roomFile, const std::string& codecSink) {
+std::string FilterChainArguments(const std::string& pluginPath, const SpeakerLayout& layout, std::uint32_t room,
+                                 const std::string& codecSink) {
   std::string controls = std::string("\"Enable\" = ") + (layout.on ? "1" : "0");
   for (std::size_t s = 0; s < 8; ++s) {
     controls += " \"Gain " + std::to_string(s + 1) + "\" = " + FloatText(layout.gains[s]);
     controls += " \"Azimuth " + std::to_string(s + 1) + "\" = " + FloatText(AzimuthDegrees(layout.angles[s]));
   }
-  std::string nodes = "{ type = ladspa name = hrtf plugin = " + Quoted(pluginPath) +
-                      " label = aurivo_binaural control = { " + controls + " } }";
-  std::string links;
-  std::string outputs = "\"hrtf:Out L\" \"hrtf:Out R\"";
-  if (roomFile) {
-    // The room: one convolver per ear, each with its ear's response.
-    const std::string room = Quoted(*roomFile);
-    nodes += " { type = builtin name = roomL label = convolver config = { filename = " + room + " channel = 0 } }";
-    nodes += " { type = builtin name = roomR label = convolver config = { filename = " + room + " channel = 1 } }";
-    links = "{ output = \"hrtf:Out L\" input = \"roomL:In\" } { output = \"hrtf:Out R\" input = \"roomR:In\" }";
-    outputs = "\"roomL:Out\" \"roomR:Out\"";
-  }
+  const std::string plugin = Quoted(pluginPath);
+  const std::string nodes = "{ type = ladspa name = hrtf plugin = " + plugin + " label = aurivo_binaural control = { " +
+                            controls + " } }" + " { type = ladspa name = room plugin = " + plugin +
+                            " label = aurivo_room control = { \"Room\" = " + std::to_string(RoomNumber(room)) + " } }";
+  const std::string links =
+      "{ output = \"hrtf:Out L\" input = \"room:In L\" } { output = \"hrtf:Out R\" input = \"room:In R\" }";
+  const std::string outputs = "\"room:Out L\" \"room:Out R\"";
   std::string inputs;
   for (const char* input : kSinkChannelInputs) inputs += std::string(" \"hrtf:") + input + "\"";
   return std::string("{ node.description = ") + Quoted(kVirtualSinkDescription) +
@@ -76,7 +74,7 @@ std::string FilterChainArguments(const std::string& pluginPath, const SpeakerLay
          " node.dont-reconnect = true stream.dont-remix = true } }";
 }
 
-std::vector<std::pair<std::string, float>> GraphControls(const SpeakerLayout& layout) {
+std::vector<std::pair<std::string, float>> GraphControls(const SpeakerLayout& layout, std::uint32_t room) {
   auto finite = [](float value) { return std::isfinite(value) ? value : 0.0f; };
   std::vector<std::pair<std::string, float>> controls;
   controls.emplace_back("hrtf:Enable", layout.on ? 1.0f : 0.0f);
@@ -84,6 +82,7 @@ std::vector<std::pair<std::string, float>> GraphControls(const SpeakerLayout& la
     controls.emplace_back("hrtf:Gain " + std::to_string(s + 1), finite(layout.gains[s]));
     controls.emplace_back("hrtf:Azimuth " + std::to_string(s + 1), AzimuthDegrees(layout.angles[s]));
   }
+  controls.emplace_back("room:Room", static_cast<float>(RoomNumber(room)));
   return controls;
 }
 

@@ -18,7 +18,6 @@
 
 #include "platform/linux/sound/DefaultSinkClaim.h"
 #include "platform/linux/sound/PulseConnection.h"
-#include "platform/linux/sound/RoomResponses.h"
 
 namespace aurivo {
 
@@ -123,7 +122,6 @@ class SpatialEngine::Impl {
   void Reconcile();
   std::string CodecSinkName() const;
   bool VirtualSinkPresent() const;
-  std::string RoomFile(std::uint32_t effect);
   void ApplyLayout();
   void TakeDefault();
   void GiveBackDefault();
@@ -174,7 +172,6 @@ class SpatialEngine::Impl {
 
   pw_impl_module* module_ = nullptr;
   std::string moduleCodec_;
-  std::uint32_t moduleEffect_ = 0;
   std::string moduleKey_;
   std::string failedKey_;  // a graph that did not load or ended itself, not tried again
   spa_hook moduleListener_{};
@@ -186,7 +183,7 @@ class SpatialEngine::Impl {
   std::uint16_t product_ = 0;
   std::uint32_t effect_ = 0;
   SpeakerLayout layout_;
-  bool layoutDirty_ = false;
+  bool layoutDirty_ = false;  // the layout or the room not yet sent to the running graph
 };
 
 namespace {
@@ -203,10 +200,6 @@ SpatialEngine::Impl::Impl(SpatialEngineSettings settings) : settings_(std::move(
   // filter-chain takes a plugin name without a slash as one to search for.
   std::error_code error;
   if (!settings_.pluginPath.empty()) settings_.pluginPath = std::filesystem::absolute(settings_.pluginPath, error);
-  if (settings_.roomFolder.empty()) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    settings_.roomFolder = std::string(runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp") + "/aurivo-rooms";
-  }
   pw_init(nullptr, nullptr);
   loop_ = pw_thread_loop_new("aurivo-spatial", nullptr);
   if (loop_ == nullptr) return;
@@ -376,6 +369,8 @@ bool SpatialEngine::Impl::SetRoomEffect(std::uint32_t effect) {
   if (loop_ == nullptr || effect > kRoomCount) return false;
   pw_thread_loop_lock(loop_);
   effect_ = effect;
+  // A live control of the running graph: the room plugin crossfades.
+  layoutDirty_ = true;
   Reconcile();
   pw_thread_loop_unlock(loop_);
   return true;
@@ -412,35 +407,19 @@ std::string SpatialEngine::Impl::CodecSinkName() const {
 
 bool SpatialEngine::Impl::VirtualSinkPresent() const { return virtualNode_ != nullptr; }
 
-std::string SpatialEngine::Impl::RoomFile(std::uint32_t effect) {
-  std::error_code error;
-  std::filesystem::create_directories(settings_.roomFolder, error);
-  const std::string path = settings_.roomFolder + "/room-" + std::to_string(effect) + ".wav";
-  if (!std::filesystem::is_regular_file(path, error)) {
-    const std::string partial = path + ".part";
-    if (!WriteStereoWav(partial, MakeRoomResponse(effect), kRoomResponseRate)) return {};
-    std::filesystem::rename(partial, path, error);
-    if (error) return {};
-  }
-  return path;
-}
-
 void SpatialEngine::Impl::Reconcile() {
   if (core_ == nullptr || broken_ || closing_) return;
   const std::string codec = CodecSinkName();
-  // The graph follows the codec's sink and the room; the layout is live.
-  if (module_ != nullptr && (codec != moduleCodec_ || effect_ != moduleEffect_)) {
+  // The graph follows the codec's sink; the layout and the room are live.
+  if (module_ != nullptr && codec != moduleCodec_) {
     if (codec.empty()) GiveBackDefault();
     UnloadGraph();
   }
   if (codec.empty()) failedKey_.clear();  // a codec plugged in again gets a fresh try
   if (module_ == nullptr && !codec.empty()) {
-    moduleEffect_ = effect_;
-    const std::string key = codec + "/" + std::to_string(effect_);
+    const std::string& key = codec;  // one graph per codec sink, whatever the room
     if (key != failedKey_) {
-      const std::optional<std::string> room =
-          moduleEffect_ != 0 ? std::optional<std::string>(RoomFile(moduleEffect_)) : std::nullopt;
-      const std::string arguments = FilterChainArguments(settings_.pluginPath, layout_, room, codec);
+      const std::string arguments = FilterChainArguments(settings_.pluginPath, layout_, effect_, codec);
       module_ = pw_context_load_module(context_, "libpipewire-module-filter-chain", arguments.c_str(), nullptr);
       if (module_ != nullptr) {
         static const pw_impl_module_events kModuleEvents = [] {
@@ -453,7 +432,7 @@ void SpatialEngine::Impl::Reconcile() {
         moduleKey_ = key;
         moduleCodec_ = codec;
         failedKey_.clear();
-        layoutDirty_ = false;  // the arguments carry the layout
+        layoutDirty_ = false;  // the arguments carry the layout and the room
       } else {
         failedKey_ = key;
       }
@@ -501,7 +480,7 @@ void SpatialEngine::Impl::ApplyLayout() {
   spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
   spa_pod_builder_prop(&builder, SPA_PROP_params, 0);
   spa_pod_builder_push_struct(&builder, &list);
-  for (const auto& [name, value] : GraphControls(layout_)) {
+  for (const auto& [name, value] : GraphControls(layout_, effect_)) {
     spa_pod_builder_string(&builder, name.c_str());
     spa_pod_builder_float(&builder, value);
   }

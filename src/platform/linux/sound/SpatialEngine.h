@@ -5,10 +5,10 @@
 // While the codec's sink is present it loads PipeWire's filter-chain in
 // process: a virtual 8-channel sink, "Aurivo Virtual 7.1", whose speakers
 // the binaural plugin (aurivo_hrtf.so) places by the speaker layout and
-// whose output goes, through the chosen room (a convolver with the room's
-// impulse response), to the codec's sink (FilterGraph). Layout changes
-// reach the running sink as live control changes; a room change loads the
-// graph again with the new room.
+// whose output goes, through the chosen room (the plugin's room effect,
+// which holds every room), to the codec's sink (FilterGraph). Layout and
+// room changes reach the running sink as live control changes; the room
+// plugin crossfades from the old room to the new one, without a gap.
 //
 // While virtual 7.1 or a room is on and the codec's sink is the user's
 // output (the configured default, or the elected one when no configured
@@ -39,9 +39,6 @@ inline constexpr unsigned kLastReconnectMs = 4000;
 struct SpatialEngineSettings {
   // Absolute path of aurivo_hrtf.so.
   std::string pluginPath;
-  // Folder for the rooms' impulse-response files (made when missing);
-  // empty: "aurivo-rooms" under $XDG_RUNTIME_DIR, else under /tmp.
-  std::string roomFolder;
 };
 
 // Called from one thread (the program's main thread); the PipeWire side
@@ -65,7 +62,7 @@ class SpatialEngine {
   // The filter graph, and with it the virtual sink, is loaded.
   bool GraphLoaded() const;
 
-  // The room: 0 none, 1 to kRoomCount (RoomResponses.h). False, and
+  // The room: 0 none, 1 to kRoomCount (FilterGraph.h). False, and
   // nothing changes, for another number (or when the engine could not
   // start).
   bool SetRoomEffect(std::uint32_t effect);

@@ -1,12 +1,8 @@
-#include "platform/linux/sound/RoomResponses.h"
+#include "platform/linux/hrtf/RoomResponses.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
-namespace aurivo {
+namespace aurivo::hrtf {
 
 namespace {
 
@@ -76,23 +72,11 @@ class Noise {
   std::uint32_t state_;
 };
 
-void PutU16(std::FILE* file, std::uint16_t value) {
-  const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
-  std::fwrite(bytes, 1, 2, file);
-}
-
-void PutU32(std::FILE* file, std::uint32_t value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  std::fwrite(bytes, 1, 4, file);
-}
-
 }  // namespace
 
-std::vector<float> MakeRoomResponse(std::uint32_t effect) {
-  if (effect < 1 || effect > kRoomCount) return {};
+std::vector<float> MakeRoomResponse(std::uint32_t effect, float rate) {
+  if (effect < 1 || effect > kRoomCount || !(rate >= 8000.0f && rate <= 384000.0f)) return {};
   const Room room = RoomFor(effect);
-  const float rate = static_cast<float>(kRoomResponseRate);
   // The tail ends where it has fallen by 60 dB.
   const auto frames = static_cast<std::size_t>((room.tailStartMs / 1000.0f + room.decaySeconds) * rate);
   std::vector<float> samples(2 * frames, 0.0f);
@@ -120,32 +104,4 @@ std::vector<float> MakeRoomResponse(std::uint32_t effect) {
   return samples;
 }
 
-bool WriteStereoWav(const std::string& path, const std::vector<float>& samples, std::uint32_t rate) {
-  struct Close {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(float));
-  std::fwrite("RIFF", 1, 4, file.get());
-  PutU32(file.get(), 4 + 8 + 16 + 8 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, file.get());
-  PutU32(file.get(), 16);
-  PutU16(file.get(), 3);  // IEEE float
-  PutU16(file.get(), 2);
-  PutU32(file.get(), rate);
-  PutU32(file.get(), rate * 2 * 4);
-  PutU16(file.get(), 2 * 4);
-  PutU16(file.get(), 32);
-  std::fwrite("data", 1, 4, file.get());
-  PutU32(file.get(), dataBytes);
-  for (float sample : samples) {
-    std::uint32_t bits = 0;
-    static_assert(sizeof bits == sizeof sample);
-    std::memcpy(&bits, &sample, sizeof bits);
-    PutU32(file.get(), bits);
-  }
-  return std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-}
-
-}  // namespace aurivo
+}  // namespace aurivo::hrtf
