@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/Win32FormRenderer.h"
+#include "ui/AccessibleNames.h"
 
 namespace aurivo::win32 {
 
@@ -40,14 +41,28 @@ bool HasDefaultAction(ControlRole role) {
 }  // namespace
 
 std::vector<std::size_t> ExposedControls(const Form& form) {
+  auto shown = [&](const Control& control) {
+    return control.Visible && RoleOf(control) != ControlRole::kNone && control.Width > 0 && control.Height > 0 &&
+           control.Left < form.ClientWidth && control.Top < form.ClientHeight && control.Left + control.Width > 0 &&
+           control.Top + control.Height > 0;
+  };
+  // A label whose caption names a shown picture is that picture's name,
+  // not a text of its own: read twice, it would only be noise.
+  std::vector<std::u16string_view> namingLabels;
+  for (const Control& control : form.controls) {
+    if (control.kind == ControlKind::kLabel || !shown(control)) continue;
+    const AccessibleNameEntry* entry = FindAccessibleName(control.name);
+    if (entry != nullptr && !entry->captionLabel.empty()) namingLabels.push_back(entry->captionLabel);
+  }
   std::vector<std::size_t> exposed;
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
     const Control& control = form.controls[i];
-    if (!control.Visible || RoleOf(control) == ControlRole::kNone) continue;
-    const bool inside = control.Width > 0 && control.Height > 0 && control.Left < form.ClientWidth &&
-                        control.Top < form.ClientHeight && control.Left + control.Width > 0 &&
-                        control.Top + control.Height > 0;
-    if (inside) exposed.push_back(i);
+    if (!shown(control)) continue;
+    if (RoleOf(control) == ControlRole::kStaticText &&
+        std::find(namingLabels.begin(), namingLabels.end(), control.name) != namingLabels.end()) {
+      continue;
+    }
+    exposed.push_back(i);
   }
   return exposed;
 }

@@ -24,7 +24,8 @@
 namespace aurivo::win32 {
 
 // The controls a screen reader is shown, as indices into form.controls:
-// visible, with a role, and at least partly inside the client area.
+// visible, with a role, and at least partly inside the client area; a
+// label that names a shown picture counts as that picture's name only.
 // Child id i (1 to n) is the (i - 1)th of them.
 std::vector<std::size_t> ExposedControls(const Form& form);
 
