@@ -141,7 +141,7 @@ class Win32AccessibilityTest : public ::testing::Test {
   void TearDown() override { host.Attach(nullptr); }
 
   void Open(ComRef<IAccessible>& client) {
-    ASSERT_EQ(AccessibleObjectFromWindow(host.mainWindow(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    ASSERT_EQ(AccessibleObjectFromWindow(host.mainWindow(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          client.out()),
               S_OK);
     ASSERT_NE(client.get(), nullptr);
@@ -288,7 +288,8 @@ TEST_F(Win32AccessibilityTest, KeysMoveTheFocusAndTheValueAndAreAnnounced) {
   Open(client);
   auto focusedName = [&] {
     VARIANT focus;
-    if (client->get_accFocus(&focus) != S_OK || focus.vt != VT_I4 || focus.lVal == CHILDID_SELF) return std::u16string();
+    if (client->get_accFocus(&focus) != S_OK || focus.vt != VT_I4 || focus.lVal == CHILDID_SELF)
+      return std::u16string();
     BSTR text = nullptr;
     client->get_accName(Child(focus.lVal), &text);
     return Take(text);
@@ -300,7 +301,8 @@ TEST_F(Win32AccessibilityTest, KeysMoveTheFocusAndTheValueAndAreAnnounced) {
   const LONG band = focus.lVal;
   VARIANT state;
   ASSERT_EQ(client->get_accState(Child(band), &state), S_OK);
-  EXPECT_EQ(state.lVal & (STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE), STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE);
+  EXPECT_EQ(state.lVal & (STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE),
+            STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE);
 
   BSTR text = nullptr;
   ASSERT_EQ(client->get_accValue(Child(band), &text), S_OK);
@@ -368,7 +370,7 @@ TEST(Win32AccessibilityLifetime, AnObjectOutlivingItsWindowAnswersErrors) {
     if (!host.created()) GTEST_SKIP() << "no display for a top-level window (run under xvfb-run)";
     Session session(false);
     host.Attach(session.form.get());
-    ASSERT_EQ(AccessibleObjectFromWindow(host.mainWindow(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    ASSERT_EQ(AccessibleObjectFromWindow(host.mainWindow(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          client.out()),
               S_OK);
     LONG count = 0;

@@ -9,6 +9,10 @@ namespace aurivo::win32 {
 
 namespace {
 
+// Interface ids come from the headers' declarations (__uuidof): the
+// system's import library for oleacc.dll also names IID_IAccessible, as
+// an import, which would shadow the data depending on the link order.
+
 // What a call on an object whose window is gone answers.
 constexpr HRESULT kDisconnected = CO_E_OBJNOTCONNECTED;
 
@@ -115,7 +119,8 @@ class AccessibleClient final : public IAccessible {
   // IUnknown.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) || IsEqualIID(id, IID_IAccessible)) {
+    if (IsEqualIID(id, __uuidof(IUnknown)) || IsEqualIID(id, __uuidof(IDispatch)) ||
+        IsEqualIID(id, __uuidof(IAccessible))) {
       *object = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -400,7 +405,7 @@ class AccessibleClient final : public IAccessible {
   IAccessible* Standard() {
     if (standard_ == nullptr && owner_ != nullptr) {
       void* object = nullptr;
-      if (SUCCEEDED(CreateStdAccessibleObject(owner_->window(), OBJID_CLIENT, IID_IAccessible, &object))) {
+      if (SUCCEEDED(CreateStdAccessibleObject(owner_->window(), OBJID_CLIENT, __uuidof(IAccessible), &object))) {
         standard_ = static_cast<IAccessible*>(object);
       }
     }
@@ -439,7 +444,7 @@ std::optional<LRESULT> WindowAccessibility::OnGetObject(WPARAM flags, LPARAM obj
     if (!comInitialized_) comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
     client_ = new AccessibleClient(this);
   }
-  const LRESULT result = LresultFromObject(IID_IAccessible, flags, client_);
+  const LRESULT result = LresultFromObject(__uuidof(IAccessible), flags, client_);
   if (result < 0) return std::nullopt;  // could not be handed out: the system's answer
   return result;
 }
