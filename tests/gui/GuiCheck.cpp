@@ -5,12 +5,14 @@
 //       The GUI smoke test: starts a second copy, which must raise the
 //       first from the tray and end without touching the codec or the
 //       profile; restores the window from the tray, switches
-//       pages, switches the equaliser on, drags the 300 Hz knob, picks the
-//       Theater room effect, opens the About window and closes it with
-//       Escape, closes the program with the exit message and
-//       checks the window's pixels, the codec's wire log and the last
-//       profile; then runs the program in Chinese and checks that the EQ
-//       page's captions are drawn with their characters, not in boxes
+//       pages, switches the equaliser on (and off and on again through
+//       its accessible object, as a screen reader in another process
+//       would), drags the 300 Hz knob, picks the Theater room effect,
+//       opens the About window and closes it with Escape, closes the
+//       program with the exit message and checks the window's pixels,
+//       the codec's wire log and the last profile; then runs the program
+//       in Chinese and checks that the EQ page's captions are drawn with
+//       their characters, not in boxes
 //       (screenshot zhongwen-eq.png in the work folder). Prints one line per failed check; exit status 0 only when
 //       every check passed. --keep keeps the work folder (wire log
 //       wire.log, %APPDATA% appdata\, %USERPROFILE% user\) and prints
@@ -35,6 +37,7 @@
 // Paths starting with "/" are Linux paths, reached through drive Z:.
 // Exit status: 0 success, 1 a check or step failed, 2 bad usage.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -334,6 +337,70 @@ std::vector<std::string> Band300Write(const char* low, const char* high) {
           "hid out 00 00 00 00 00", "hid close"};
 }
 
+// How many times block stands in the wire log.
+std::size_t WireLogCount(Session& session, const std::vector<std::string>& block) {
+  const std::vector<std::string> lines = ReadLines(session.wireLog());
+  std::size_t count = 0;
+  for (std::size_t at = FindBlock(lines, block, 0); at != std::string::npos;
+       at = FindBlock(lines, block, at + block.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// A screen reader in this process reads the program's window through
+// Active Accessibility (the object crosses the process boundary through
+// COM): EQ-EN is the check button "EQ on", checked after the click; its
+// default action, twice, switches it back and then on again, the second
+// time with the wire the click sent.
+void CheckScreenReader(Checks& checks, Session& session, const std::vector<std::string>& clickWire,
+                       const PlacedPicture& eqEnUp, const PlacedPicture& eqEnDown) {
+  const HRESULT com = CoInitialize(nullptr);
+  IAccessible* client = nullptr;
+  const HRESULT got = AccessibleObjectFromWindow(session.window(), static_cast<DWORD>(OBJID_CLIENT),
+                                                 __uuidof(IAccessible), reinterpret_cast<void**>(&client));
+  if (checks.Expect(SUCCEEDED(got) && client != nullptr,
+                    "another process gets the window's accessible object (error " + std::to_string(got) + ")")) {
+    LONG count = 0;
+    client->get_accChildCount(&count);
+    LONG eqOn = 0;
+    for (LONG id = 1; id <= count && eqOn == 0; ++id) {
+      VARIANT child;
+      VariantInit(&child);
+      child.vt = VT_I4;
+      child.lVal = id;
+      BSTR name = nullptr;
+      if (client->get_accName(child, &name) == S_OK && name != nullptr && std::wstring(name) == L"EQ on") eqOn = id;
+      SysFreeString(name);
+    }
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = eqOn;
+    VARIANT role;
+    VARIANT state;
+    VariantInit(&role);
+    VariantInit(&state);
+    if (checks.Expect(eqOn != 0,
+                      "the accessible object lists \"EQ on\" among its " + std::to_string(count) + " children") &&
+        checks.Expect(client->get_accRole(child, &role) == S_OK && role.lVal == ROLE_SYSTEM_CHECKBUTTON &&
+                          client->get_accState(child, &state) == S_OK && (state.lVal & STATE_SYSTEM_CHECKED) != 0,
+                      "\"EQ on\" is a checked check button after the click")) {
+      const std::size_t clicksBefore = WireLogCount(session, clickWire);
+      checks.Expect(client->accDoDefaultAction(child) == S_OK &&
+                        WaitFor([&] { return ButtonShows(session.client().Grab(), eqEnUp); }, kStepTimeoutMs),
+                    "the default action on \"EQ on\" switches EQ-EN back (Up picture)");
+      checks.Expect(client->accDoDefaultAction(child) == S_OK &&
+                        WaitFor([&] { return ButtonShows(session.client().Grab(), eqEnDown); }, kStepTimeoutMs),
+                    "the default action again shows EQ-EN's Down picture");
+      checks.Expect(WaitFor([&] { return WireLogCount(session, clickWire) == clicksBefore + 1; }, kStepTimeoutMs),
+                    "the second default action writes what the click wrote");
+    }
+    client->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+}
+
 // A second copy started while the first runs in the tray, with the same
 // folders: it raises the first copy's window and ends, leaving nothing on
 // its wire and no profile behind.
@@ -578,6 +645,7 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
       "EQ-EN shows its Down picture after the click");
   checks.Expect(WaitFor([&] { return WireLogHas(session, eqEnable); }, kStepTimeoutMs),
                 "EQ-EN writes 0x64 to the control register 0x129");
+  CheckScreenReader(checks, session, eqEnable, eqEnUp, eqEnDown);
 
   // The 300 Hz knob dragged up 40 pixels in four moves; at each one the
   // knob follows and the band's code goes to the codec.

@@ -122,6 +122,7 @@ Win32WindowHost::Win32WindowHost(HINSTANCE instance) : instance_(instance), meas
                               (screenHeight - kInitialClientHeight) / 2, kInitialClientWidth, kInitialClientHeight,
                               application_.get(), nullptr, instance, this));
   if (!main_) return;
+  accessibility_.SetWindow(main_.get());
   trayAdded_ = AddTrayIcon();
 }
 
@@ -135,6 +136,7 @@ Win32WindowHost::~Win32WindowHost() {
     Shell_NotifyIconW(NIM_DELETE, &data);
   }
   deviceNotification_.reset();
+  accessibility_.Disconnect();
   main_.reset();
   application_.reset();
 }
@@ -217,7 +219,17 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
       quit_ = true;
       PostMessageW(window, WM_NULL, 0, 0);
       return 0;
-    case WM_DESTROY: quit_ = true; return 0;
+    case WM_DESTROY:
+      accessibility_.Disconnect();
+      quit_ = true;
+      return 0;
+    case WM_GETOBJECT:
+      if (const std::optional<LRESULT> answer = accessibility_.OnGetObject(wParam, lParam)) return *answer;
+      break;
+    case win32::WindowAccessibility::kActionMessage:
+      accessibility_.OnAction(wParam);
+      RefreshIfChanged();
+      return 0;
     default:
       if (taskbarCreatedMessage_ != 0 && message == taskbarCreatedMessage_) {
         // The shell restarted: the tray icon is put back.
@@ -320,6 +332,7 @@ void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form, const RECT*
 
 void Win32WindowHost::RefreshIfChanged() {
   if (!main_ || events_ == nullptr) return;
+  accessibility_.AnnounceChanges();
   const Form& form = events_->form();
   if (painted_ && form.changeCount == paintedChangeCount_) return;
   painted_ = true;

@@ -27,6 +27,7 @@
 #include "platform/api/DeviceNotifications.h"
 #include "platform/api/WindowEvents.h"
 #include "platform/api/WindowHost.h"
+#include "platform/win32/Win32Accessibility.h"
 #include "platform/win32/WindowsVersion.h"
 #include "platform/win32/Win32FormRenderer.h"
 #include "platform/win32/Win32Handles.h"
@@ -74,7 +75,10 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   HWND applicationWindow() const { return application_.get(); }
 
   // Where the window's events go from now on (nullptr: nowhere).
-  void Attach(WindowEvents* events) { events_ = events; }
+  void Attach(WindowEvents* events) {
+    events_ = events;
+    accessibility_.Attach(events);
+  }
   // Shows the application and main window, the main window centred on
   // the screen, once the message loop runs (a window sent to the tray
   // before then never appears); false when the main window was suppressed.
@@ -181,6 +185,9 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   WheelNotches wheel_;
   UINT taskbarCreatedMessage_ = 0;
   UINT exitMessage_ = 0;  // the exit request's registered message, once listened for
+
+  // What screen readers see of the main window, and what they were told.
+  win32::WindowAccessibility accessibility_;
 
   FormRenderer renderer_;
   // The off-screen copy of the client area paints are drawn on first, kept
