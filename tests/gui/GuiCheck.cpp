@@ -916,10 +916,11 @@ int RunDensity(const std::wstring& exe, const std::wstring& folder) {
 // reduced by that factor. What differs when the window scales right: the
 // text is rasterised at the larger size (other hinting and anti-aliasing
 // at the glyphs' edges), and pictures enlarged from 1x and reduced again
-// are a little softer at their sharp edges; both touch few pixels. Text
-// drawn at the wrong size moves the ink of every caption, which weighs far
-// more (see the measured figures in the run's output).
-constexpr double kDensityMeanLimit = 2.0;
+// are a little softer at their sharp edges; the first page at 200 % shows
+// about 2.0 on each channel. Fonts sized for the screen's density and then
+// scaled with the window again (text twice too large, cut at its boxes)
+// show about 6.0. The limit lies between, with room on both sides.
+constexpr double kDensityMeanLimit = 3.0;
 
 // SHOT_DENSE reduced by the factor between the two with a box filter (each
 // pixel the mean of the block it stands for), against SHOT_96: the mean
