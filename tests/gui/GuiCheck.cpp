@@ -765,7 +765,9 @@ int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
     const wchar_t* section;
     const wchar_t* marker;  // a picture only this page shows
   };
-  const Page pages[] = {{L"EQ", L"EQ", L"EQGraduationImage"},
+  // (Pictures with opaque pixels at every density: the EQ page's thin
+  // scale lines have none once enlarged.)
+  const Page pages[] = {{L"EQ", L"EQ", L"EQ300HzSliderImage"},
                         {L"Effect", L"Effect", L"EffectPicNonImage"},
                         {L"Mic", L"Mic", L"MicPicImage"},
                         {L"Virtual7.1", L"Virtual7ch1", L"VirtualPicImage"}};

@@ -121,11 +121,11 @@ void ToBitmapPixels(const std::uint8_t* rgba, int width, int height, int toWidth
 FormRenderer::CachedPicture* FormRenderer::Prepare(const Control& control, win32::DeviceScale scale) {
   const std::shared_ptr<const Picture>& picture = control.picture;
   if (!Usable(*picture)) return nullptr;
-  // Above 1x the double-density picture, when the skin has a usable one.
-  const std::shared_ptr<const Picture> twin = !scale.unit() && scale.dpi() > win32::DeviceScale::kModelDpi / 2 &&
-                                                      control.picture2x && Usable(*control.picture2x)
-                                                  ? control.picture2x
-                                                  : nullptr;
+  // At any density but 96 DPI the double-density picture, when the skin
+  // has a usable one: drawn as it is at 2x, and less is lost resizing it
+  // than enlarging the 1x picture.
+  const std::shared_ptr<const Picture> twin =
+      !scale.unit() && control.picture2x && Usable(*control.picture2x) ? control.picture2x : nullptr;
   const std::pair<const Picture*, int> key{picture.get(), scale.dpi()};
   auto found = pictures_.find(key);
   if (found != pictures_.end() && found->second.source.lock() == picture && found->second.from2x == (twin != nullptr) &&
