@@ -12,6 +12,9 @@
 #     window shown and nothing rotating, with the window in the tray, and,
 #     Aurivo only, while the virtual 7.1 field rotates;
 #   - peak memory of the process (VmHWM, /proc/PID/status) at the end.
+# Then start-up and peak memory again on a 200 % screen (the prefix's
+# LogPixels 192, set back to 96 afterwards), both programs drawing their
+# window at 1600 x 1000.
 # Prints for each figure the median of Aurivo, the median of the minimal
 # program and their ratio or difference. Not part of ./test. Builds the
 # windows preset's Aurivo, aurivo-gui-check and aurivo-minimal-window
@@ -40,15 +43,22 @@ if [[ -z "${AURIVO_BENCH_IN_XVFB:-}" ]]; then
   else
     cmake --build "$build" --target Aurivo aurivo-gui-check aurivo-minimal-window >/dev/null
   fi
-  AURIVO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # A screen with room for the window at 200 %.
+  AURIVO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
 fi
 
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -k 2>/dev/null || true
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+# The screen density Wine reports, read when its server starts.
+set_density() {
+  wineserver -k 2>/dev/null || true
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
+  wineserver -k 2>/dev/null || true
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+set_density 96
+trap 'set_density 96; wineserver -k 2>/dev/null || true' EXIT
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
 
 driver="$PWD/$build/tests/gui/aurivo-gui-check.exe"
@@ -89,18 +99,23 @@ end_run() {
 
 declare -A figures
 
-echo "== start-up to first painted frame: $runs runs each, interleaved"
-for ((i = 1; i <= runs; i++)); do
-  for program in aurivo minimal; do
-    run="$work/startup-$program-$i"
-    start_run "$program" "$run"
-    wait_line "$run/driver.log" '^shown' 60
-    frame=$(awk '/^first-frame-ms/ {print $2}' "$run/driver.log")
-    end_run "$run"
-    record "$program" startup "$frame"
-    echo "run $i $program: first frame after $frame ms"
+# Start-up runs ($1 of each) with the figure named $2.
+measure_startup() {
+  echo "== start-up to first painted frame ($2): $1 runs each, interleaved"
+  for ((i = 1; i <= $1; i++)); do
+    for program in aurivo minimal; do
+      run="$work/$2-$program-$i"
+      start_run "$program" "$run"
+      wait_line "$run/driver.log" '^shown' 60
+      frame=$(awk '/^first-frame-ms/ {print $2}' "$run/driver.log")
+      end_run "$run"
+      record "$program" "$2" "$frame"
+      echo "run $i $program: first frame after $frame ms"
+    done
   done
-done
+}
+
+measure_startup "$runs" startup
 
 echo "== wake-ups, CPU and peak memory: $idle_runs runs each, ${seconds} s per window, interleaved"
 for ((i = 1; i <= idle_runs; i++)); do
@@ -134,6 +149,27 @@ for ((i = 1; i <= idle_runs; i++)); do
     echo "$line, tray $wakeups/s $cpu %, peak $hwm MB"
   done
 done
+
+# At 200 %: start-up, and peak memory after the window was shown and sent
+# to the tray.
+set_density 192
+measure_startup "$runs" startup-200
+echo "== peak memory at 200 %: $idle_runs runs each"
+for ((i = 1; i <= idle_runs; i++)); do
+  for program in aurivo minimal; do
+    run="$work/memory-200-$program-$i"
+    start_run "$program" "$run"
+    wait_line "$run/driver.log" '^shown' 60
+    pid=$(program_pid "${exe[$program]}" "$run") || { echo "$program process not found"; exit 1; }
+    touch "$run/tray"
+    wait_line "$run/driver.log" '^tray' 30
+    hwm=$(awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
+    record "$program" memory-200 "$hwm"
+    end_run "$run"
+    echo "run $i $program at 200 %: peak $hwm MB"
+  done
+done
+set_density 96
 echo "load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "== medians"
@@ -146,3 +182,5 @@ summary shown-cpu "CPU % of a core, shown, idle" difference
 summary tray-cpu "CPU % of a core, in the tray" difference
 summary rotating-cpu "CPU % of a core, rotating" difference
 summary memory "peak memory (MB, VmHWM)" difference
+summary startup-200 "200 %: start-up to first frame (ms)" ratio
+summary memory-200 "200 %: peak memory (MB, VmHWM)" difference

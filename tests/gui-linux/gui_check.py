@@ -224,6 +224,14 @@ def run_session(checks, session, notifications):
                    "EQ-EN shows its Down picture after the click")
     checks.expect(wait_for(lambda: find_block(read_lines(session.wire_log), EQ_ENABLE) is not None, STEP_TIMEOUT),
                   "EQ-EN writes 0x64 to the control register 0x129")
+    # Off and on again, as the shared scenario does (the Windows check
+    # runs these two through the window's accessible object).
+    click_and_wait(checks, session, eq_down[0].centre(),
+                   lambda c: button_shows(c, eq_up) and not button_shows(c, eq_down),
+                   "EQ-EN shows its Up picture after a second click")
+    click_and_wait(checks, session, eq_down[0].centre(),
+                   lambda c: button_shows(c, eq_down) and not button_shows(c, eq_up),
+                   "EQ-EN shows its Down picture again after a third click")
 
     # The 300 Hz knob dragged up 40 pixels in four moves: the knob follows
     # and the band's code goes to the codec at each one.

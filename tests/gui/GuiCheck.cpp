@@ -40,10 +40,12 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@
 #include "driver-support/DriverProcess.h"
 #include "driver-support/DriverText.h"
 #include "driver-support/DriverWindows.h"
+#include "platform/api/Backends.h"
 
 namespace {
 
@@ -75,7 +78,9 @@ int Usage() {
   std::fputs(
       "usage: aurivo-gui-check check AURIVO_EXE [--keep | --work DIR]\n"
       "       aurivo-gui-check screens AURIVO_EXE DIR\n"
-      "       aurivo-gui-check hold AURIVO_EXE DIR\n",
+      "       aurivo-gui-check hold AURIVO_EXE DIR\n"
+      "       aurivo-gui-check density AURIVO_EXE DIR\n"
+      "       aurivo-gui-check compare SHOT_96.png SHOT_DENSE.png\n",
       stderr);
   return 2;
 }
@@ -152,7 +157,7 @@ class Session {
         language_(std::move(language)),
         programFolder_(FolderOf(exe_)),
         skinFolder_(programFolder_ + L"Skins\\" + skin_ + L"\\"),
-        pictures_(skinFolder_) {}
+        pictures_(skinFolder_, ScreenScale()) {}
 
   const std::wstring& work() const { return work_; }
   const std::wstring& exe() const { return exe_; }
@@ -225,8 +230,10 @@ class Session {
     const SkinPlace place = ReadSkinPlace(skinFolder_, L"Main", L"MainFormImage");
     const Picture* background = place.valid ? pictures_.Get(place.file) : nullptr;
     if (background == nullptr) return false;
-    return MatchPicture(capture, *background, place.left, place.top, kBackgroundPart.left, kBackgroundPart.top,
-                        kBackgroundPart.right - kBackgroundPart.left, kBackgroundPart.bottom - kBackgroundPart.top)
+    // The part in the picture's pixels at the capture's scale.
+    const RECT part = capture.scale.ToDevice(kBackgroundPart);
+    return MatchPicture(capture, *background, place.left, place.top, part.left, part.top, part.right - part.left,
+                        part.bottom - part.top)
         .All();
   }
 
@@ -272,7 +279,7 @@ PlacedPicture Placed(Session& session, const wchar_t* section, const wchar_t* ke
 
 bool ButtonShows(const Capture& capture, const PlacedPicture& button, int top) {
   if (button.picture == nullptr) return false;
-  const int rows = 5;
+  const int rows = capture.scale.ToDevice(5);
   const int height = button.picture->height;
   return MatchPicture(capture, *button.picture, button.place.left, top, 0, 0, button.picture->width, rows).All() &&
          MatchPicture(capture, *button.picture, button.place.left, top, 0, height - rows, button.picture->width, rows)
@@ -528,7 +535,8 @@ void CheckChineseEqPage(Checks& checks, const std::wstring& exe, const std::wstr
     if (!checks.Expect(fields.size() >= 9, "Chinese " + Utf8(key) + " has a place of its own")) continue;
     const int left = _wtoi(fields[5].c_str());
     const int top = _wtoi(fields[6].c_str());
-    const RECT box{left, top, left + _wtoi(fields[7].c_str()), top + _wtoi(fields[8].c_str())};
+    const RECT box =
+        page.scale.ToDevice(RECT{left, top, left + _wtoi(fields[7].c_str()), top + _wtoi(fields[8].c_str())});
     int ink = 0;
     const int boxes = BoxPieces(page, box, ink);
     const std::string what = "Chinese " + Utf8(key) + " \"" + Utf8(fields[0]) + "\"";
@@ -595,10 +603,13 @@ int RunCheck(const std::wstring& exe, const std::wstring& work, bool keep) {
   // The window has the skin's size.
   const SkinPlace backPlace = ReadSkinPlace(session.skinFolder(), L"Main", L"MainFormImage");
   checks.Expect(backPlace.valid, "skin background place read");
-  checks.Expect(session.client().width == backPlace.width && session.client().height == backPlace.height,
+  const win32::DeviceScale scale = session.client().scale;
+  checks.Expect(session.client().width == scale.ToDevice(backPlace.width) &&
+                    session.client().height == scale.ToDevice(backPlace.height),
                 "client area " + std::to_string(session.client().width) + "x" +
                     std::to_string(session.client().height) + " is the skin background's " +
-                    std::to_string(backPlace.width) + "x" + std::to_string(backPlace.height));
+                    std::to_string(backPlace.width) + "x" + std::to_string(backPlace.height) + " at " +
+                    std::to_string(scale.dpi()) + " DPI");
 
   const PlacedPicture eqEnUp = Placed(session, L"EQ", L"EQEQENImageUp");
   const PlacedPicture eqEnDown = Placed(session, L"EQ", L"EQEQENImageDown");
@@ -822,7 +833,9 @@ int RunScreens(const std::wstring& exe, const std::wstring& outputFolder) {
     const wchar_t* section;
     const wchar_t* marker;  // a picture only this page shows
   };
-  const Page pages[] = {{L"EQ", L"EQ", L"EQGraduationImage"},
+  // (Pictures with opaque pixels at every density: the EQ page's thin
+  // scale lines have none once enlarged.)
+  const Page pages[] = {{L"EQ", L"EQ", L"EQ300HzSliderImage"},
                         {L"Effect", L"Effect", L"EffectPicNonImage"},
                         {L"Mic", L"Mic", L"MicPicImage"},
                         {L"Virtual7.1", L"Virtual7ch1", L"VirtualPicImage"}};
@@ -942,10 +955,99 @@ int RunHold(const std::wstring& exe, const std::wstring& folder) {
   return code == 0 ? 0 : 1;
 }
 
+// The program at the screen's density: the client area is the skin's
+// 800 x 500 scaled (rounded), and a screenshot of the first page is saved
+// as DIR\eq-<dpi>.png.
+int RunDensity(const std::wstring& exe, const std::wstring& folder) {
+  Checks checks;
+  const std::wstring output = WithSlash(FullPath(folder));
+  Session session(exe, output + L"density-work\\", kDefaultSkin);
+  if (!checks.Expect(MakeFolders(session.work()), "work folder created") || !session.Start(checks, false) ||
+      !session.Restore(checks)) {
+    return 1;
+  }
+  const ClientArea& client = session.client();
+  const int dpi = client.scale.dpi();
+  Print("density " + std::to_string(dpi) + " DPI: client area " + std::to_string(client.width) + "x" +
+        std::to_string(client.height));
+  checks.Expect(client.width == client.scale.ToDevice(800) && client.height == client.scale.ToDevice(500),
+                "client area at " + std::to_string(dpi) + " DPI is " + std::to_string(client.scale.ToDevice(800)) +
+                    "x" + std::to_string(client.scale.ToDevice(500)));
+  const std::wstring file = output + L"eq-" + std::to_wstring(dpi) + L".png";
+  if (checks.Expect(SavePng(client.Grab(), file), "screenshot saved: " + DisplayPath(file))) Print(DisplayPath(file));
+  const DWORD code = session.Close();
+  checks.Expect(code == 0, "program ends with status 0 after the exit message");
+  RemoveTree(session.work());
+  return checks.failures() == 0 ? 0 : 1;
+}
+
+// The mean difference per channel, in 0..255, a screenshot at an integer
+// multiple of the 96-DPI density may show against the 96-DPI one once
+// reduced by that factor. What differs when the window scales right: the
+// text is rasterised at the larger size (other hinting and anti-aliasing
+// at the glyphs' edges), and pictures enlarged from 1x and reduced again
+// are a little softer at their sharp edges; the first page at 200 % shows
+// about 2.0 on each channel. Fonts sized for the screen's density and then
+// scaled with the window again (text twice too large, cut at its boxes)
+// show about 6.0. The limit lies between, with room on both sides.
+constexpr double kDensityMeanLimit = 3.0;
+
+// SHOT_DENSE reduced by the factor between the two with a box filter (each
+// pixel the mean of the block it stands for), against SHOT_96: the mean
+// absolute difference of each channel, at most kDensityMeanLimit.
+int RunCompare(const std::wstring& lowFile, const std::wstring& highFile) {
+  std::unique_ptr<Pictures> decoder = MakePictures();
+  Picture low;
+  Picture high;
+  auto load = [&](const std::wstring& file, Picture& picture) {
+    const std::wstring path = FullPath(file);
+    return decoder->Load(std::u16string(path.begin(), path.end()), picture) == kPictureOk;
+  };
+  if (!load(lowFile, low) || !load(highFile, high)) {
+    Print("FAILED: screenshots not readable");
+    return 1;
+  }
+  const int factor = low.width > 0 ? high.width / low.width : 0;
+  if (factor < 1 || high.width != low.width * factor || high.height != low.height * factor) {
+    Print("FAILED: " + std::to_string(high.width) + "x" + std::to_string(high.height) + " is no whole multiple of " +
+          std::to_string(low.width) + "x" + std::to_string(low.height));
+    return 1;
+  }
+  double sums[3] = {0, 0, 0};
+  for (int y = 0; y < low.height; ++y) {
+    for (int x = 0; x < low.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        int block = 0;
+        for (int dy = 0; dy < factor; ++dy) {
+          for (int dx = 0; dx < factor; ++dx) {
+            const std::size_t at = (static_cast<std::size_t>(y * factor + dy) * high.width + x * factor + dx) * 4;
+            block += high.rgba[at + c];
+          }
+        }
+        const double reduced = static_cast<double>(block) / (factor * factor);
+        sums[c] += std::abs(reduced - low.rgba[(static_cast<std::size_t>(y) * low.width + x) * 4 + c]);
+      }
+    }
+  }
+  const double pixels = static_cast<double>(low.width) * low.height;
+  char line[160];
+  std::snprintf(line, sizeof(line),
+                "mean difference per channel, reduced by %d: red %.3f green %.3f blue %.3f (limit %.1f)", factor,
+                sums[0] / pixels, sums[1] / pixels, sums[2] / pixels, kDensityMeanLimit);
+  Print(line);
+  const bool close = std::max({sums[0], sums[1], sums[2]}) / pixels <= kDensityMeanLimit;
+  Print(close ? "dense screenshot matches the 96-DPI one" : "FAILED: the dense screenshot differs from the 96-DPI one");
+  return close ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::wstring> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 3 && arguments[0] == L"compare") return RunCompare(arguments[1], arguments[2]);
+  // The program's windows are drawn at the screen's density; so is what
+  // this process reads of them.
+  DeclareDensityAwareness();
   if (arguments.size() < 2) return Usage();
   const std::wstring mode = arguments[0];
   const std::wstring exe = FullPath(arguments[1]);
@@ -965,5 +1067,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"screens" && arguments.size() == 3) return RunScreens(exe, arguments[2]);
   if (mode == L"hold" && arguments.size() == 3) return RunHold(exe, arguments[2]);
+  if (mode == L"density" && arguments.size() == 3) return RunDensity(exe, arguments[2]);
   return Usage();
 }

@@ -12,6 +12,7 @@
 #include "driver-support/DriverText.h"
 #include "driver-support/DriverWindows.h"
 #include "platform/api/Backends.h"
+#include "platform/win32/PictureScaling.h"
 #include "platform/win32/TopDownBitmap.h"
 
 namespace aurivo::gui {
@@ -140,16 +141,59 @@ SkinPlace ReadSkinPlace(const std::wstring& skinFolder, const wchar_t* section, 
 
 // ---- Pictures ----
 
-PictureStore::PictureStore(std::wstring skinFolder) : folder_(std::move(skinFolder)), backend_(MakePictures()) {}
+void DeclareDensityAwareness() {
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  if (user == nullptr) return;
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  auto set =
+      reinterpret_cast<SetContext>(reinterpret_cast<void (*)()>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+  if (set != nullptr && set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+  auto aware =
+      reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void (*)()>(GetProcAddress(user, "SetProcessDPIAware")));
+  if (aware != nullptr) aware();
+}
+
+win32::DeviceScale ScreenScale() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return win32::DeviceScale(dpi);
+}
+
+PictureStore::PictureStore(std::wstring skinFolder, win32::DeviceScale scale)
+    : folder_(std::move(skinFolder)), scale_(scale), backend_(MakePictures()) {}
 
 PictureStore::~PictureStore() = default;
+
+std::unique_ptr<Picture> PictureStore::Load(const std::wstring& file) {
+  auto picture = std::make_unique<Picture>();
+  if (backend_->Load(ToU16(folder_ + file), *picture) != kPictureOk) return nullptr;
+  return picture;
+}
 
 const Picture* PictureStore::Get(const std::wstring& file) {
   for (const auto& [name, picture] : loaded_) {
     if (name == file) return picture.get();
   }
-  auto picture = std::make_unique<Picture>();
-  if (backend_->Load(ToU16(folder_ + file), *picture) != kPictureOk) return nullptr;
+  std::unique_ptr<Picture> picture = Load(file);
+  if (picture == nullptr) return nullptr;
+  if (!scale_.unit()) {
+    // The picture the program draws from: the twin when there is one.
+    const std::size_t dot = file.rfind(L'.');
+    std::unique_ptr<Picture> twin =
+        dot == std::wstring::npos ? nullptr : Load(file.substr(0, dot) + L"@2x" + file.substr(dot));
+    const Picture& made = twin ? *twin : *picture;
+    auto scaled = std::make_unique<Picture>();
+    scaled->width = scale_.ToDevice(picture->width);
+    scaled->height = scale_.ToDevice(picture->height);
+    scaled->rgba.resize(static_cast<std::size_t>(scaled->width) * scaled->height * 4);
+    win32::ResizeToPremultipliedBgra(made.rgba.data(), made.width, made.height, scaled->width, scaled->height,
+                                     scaled->rgba.data());
+    // Back to red, green, blue; only opaque pixels are ever compared, and
+    // premultiplying left those as they were.
+    for (std::size_t i = 0; i + 3 < scaled->rgba.size(); i += 4) std::swap(scaled->rgba[i], scaled->rgba[i + 2]);
+    picture = std::move(scaled);
+  }
   loaded_.emplace_back(file, std::move(picture));
   return loaded_.back().second.get();
 }
@@ -221,9 +265,11 @@ bool SavePng(const Capture& capture, const std::wstring& path) {
   return saved;
 }
 
-PictureMatch MatchPicture(const Capture& capture, const Picture& picture, int left, int top, int partX, int partY,
-                          int partWidth, int partHeight) {
+PictureMatch MatchPicture(const Capture& capture, const Picture& picture, int modelLeft, int modelTop, int partX,
+                          int partY, int partWidth, int partHeight) {
   PictureMatch match;
+  const int left = capture.scale.ToDevice(modelLeft);
+  const int top = capture.scale.ToDevice(modelTop);
   if (partWidth <= 0) {
     partX = partY = 0;
     partWidth = picture.width;
@@ -293,11 +339,16 @@ ClientArea ClientAreaOf(HWND window) {
   ClientToScreen(window, &area.origin);
   area.width = client.right - client.left;
   area.height = client.bottom - client.top;
+  area.scale = ScreenScale();
   return area;
 }
 
-std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight, int fromX,
-                               std::size_t tabCount) {
+std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int modelRowTop, int modelRowHeight,
+                               int modelFromX, std::size_t tabCount) {
+  const win32::DeviceScale& scale = client.scale;
+  const int rowTop = scale.ToDevice(modelRowTop);
+  const int rowHeight = scale.ToDevice(modelRowTop + modelRowHeight) - rowTop;
+  const int fromX = scale.ToDevice(modelFromX);
   const std::uint32_t shadow = [] {
     const COLORREF color = GetSysColor(COLOR_BTNSHADOW);
     return (std::uint32_t{GetRValue(color)} << 16) | (std::uint32_t{GetGValue(color)} << 8) | GetBValue(color);
@@ -321,13 +372,16 @@ std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background,
   }
   // Tabs: drawn columns between separators; the last one, which has no
   // separator after it, ends at the first wide gap.
-  constexpr int kWideGap = 8;
+  const int wideGap = scale.ToDevice(8);
   std::vector<RECT> tabs;
   int first = -1;
   int last = -1;
   int gap = 0;
   auto close = [&] {
-    if (first >= 0) tabs.push_back(RECT{fromX + first, rowTop, fromX + last + 1, rowTop + rowHeight});
+    if (first >= 0) {
+      tabs.push_back(RECT{scale.ToModel(fromX + first), modelRowTop, scale.ToModel(fromX + last) + 1,
+                          modelRowTop + modelRowHeight});
+    }
     first = last = -1;
     gap = 0;
   };
@@ -342,7 +396,7 @@ std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background,
       gap = 0;
       continue;
     }
-    if (first >= 0 && ++gap > kWideGap && tabs.size() + 1 == tabCount) {
+    if (first >= 0 && ++gap > wideGap && tabs.size() + 1 == tabCount) {
       close();
       break;  // past the last tab
     }

@@ -17,6 +17,7 @@
 
 #include "driver-support/DriverProcess.h"
 #include "platform/api/Pictures.h"
+#include "platform/win32/DeviceScale.h"
 
 namespace aurivo::gui {
 
@@ -46,10 +47,19 @@ struct SkinPlace {
 // file has it).
 SkinPlace ReadSkinPlace(const std::wstring& skinFolder, const wchar_t* section, const wchar_t* key);
 
-// The skin pictures, decoded by the program's own picture backend and kept.
+// This process sees the screen's own pixels (the program's are per-monitor
+// aware; an unaware driver would be shown scaled coordinates).
+void DeclareDensityAwareness();
+// The density of the screen, as the program's windows are drawn at it.
+win32::DeviceScale ScreenScale();
+
+// The skin pictures, decoded by the program's own picture backend and kept,
+// each as the program draws it at the scale: above 1x made from the
+// "name@2x.ext" file beside it when there is one, else from the picture,
+// resized the way the program resizes it.
 class PictureStore {
  public:
-  explicit PictureStore(std::wstring skinFolder);
+  explicit PictureStore(std::wstring skinFolder, win32::DeviceScale scale = {});
   ~PictureStore();
   PictureStore(const PictureStore&) = delete;
   PictureStore& operator=(const PictureStore&) = delete;
@@ -57,16 +67,21 @@ class PictureStore {
   const Picture* Get(const std::wstring& file);
 
  private:
+  std::unique_ptr<Picture> Load(const std::wstring& file);
+
   std::wstring folder_;
+  win32::DeviceScale scale_;
   std::unique_ptr<Pictures> backend_;
   std::vector<std::pair<std::wstring, std::unique_ptr<Picture>>> loaded_;
 };
 
 // A copy of a screen rectangle: width x height pixels, rows top to bottom,
-// each 0x00RRGGBB.
+// each 0x00RRGGBB; a window's client area taken at a scale maps the
+// window's model coordinates through it.
 struct Capture {
   int width = 0;
   int height = 0;
+  win32::DeviceScale scale;
   std::vector<std::uint32_t> pixels;
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -82,7 +97,9 @@ bool SavePng(const Capture& capture, const std::wstring& path);
 // How well a picture drawn at (left, top) of the capture matches it, over
 // the picture's opaque pixels (alpha 255) inside the picture rectangle
 // part (x, y, width, height in picture pixels; width 0 is the whole
-// picture): matched and total pixel counts.
+// picture): matched and total pixel counts. left and top are model
+// coordinates, mapped through the capture's scale; the picture is the one
+// made for that scale (PictureStore).
 struct PictureMatch {
   int matched = 0;
   int total = 0;
@@ -151,13 +168,19 @@ class Mouse {
 // whichever window has the keyboard. False when the system refused it.
 bool PressKey(WORD virtualKey);
 
-// The main window's client area on the screen.
+// A window's client area on the screen, in screen pixels; points of the
+// window's model (96-DPI) coordinates map through its scale.
 struct ClientArea {
   POINT origin{};
   int width = 0;
   int height = 0;
-  POINT ToScreen(int x, int y) const { return POINT{origin.x + x, origin.y + y}; }
-  Capture Grab() const { return CaptureScreen(origin.x, origin.y, width, height); }
+  win32::DeviceScale scale;
+  POINT ToScreen(int x, int y) const { return POINT{origin.x + scale.ToDevice(x), origin.y + scale.ToDevice(y)}; }
+  Capture Grab() const {
+    Capture capture = CaptureScreen(origin.x, origin.y, width, height);
+    capture.scale = scale;
+    return capture;
+  }
 };
 ClientArea ClientAreaOf(HWND window);
 
@@ -165,7 +188,9 @@ ClientArea ClientAreaOf(HWND window);
 // drawn over the background picture in one row, split by the 1-pixel
 // separator lines (the button-shadow colour over the row's whole height),
 // starting at fromX. Each tab is the box of its drawn text, in client
-// coordinates, left to right; at most tabCount of them.
+// coordinates, left to right; at most tabCount of them. Coordinates are
+// model ones, mapped through the capture's scale; the background is the
+// picture made for that scale.
 std::vector<RECT> FindPageTabs(const Capture& client, const Picture& background, int rowTop, int rowHeight, int fromX,
                                std::size_t tabCount);
 

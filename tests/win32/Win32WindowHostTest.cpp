@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "base/WideText.h"
 #include "data/CaptionFit.h"
+#include "platform/null/NullWindowHost.h"
 #include "platform/win32/TopDownBitmap.h"
 #include "platform/win32/Win32FormRenderer.h"
 #include "platform/win32/Win32Handles.h"
@@ -392,22 +394,47 @@ TEST(Win32WindowHostText, WrapsAtWordBreaksWithinTheWidth) {
 // draws with, at each scale of the table.
 class Win32CaptionFit : public ::testing::TestWithParam<double> {};
 
+// The host's text extent as it draws at a density: the caption check hands
+// over each font already scaled (rounded to the nearest pixel); the host
+// makes it from the 96-DPI height its own way (halves down), so the 96-DPI
+// height is taken back first (exact for scales of 1 and more).
+class MeasuredAtDensity final : public NullWindowHost {
+ public:
+  MeasuredAtDensity(NullSystem& system, Win32WindowHost& host, double scale)
+      : NullWindowHost(system), host_(host), scale_(scale) {}
+  TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override {
+    FontSpec drawn = font;
+    const int modelHeight = static_cast<int>(std::lround(font.height / scale_));
+    drawn.height = win32::DeviceScale(static_cast<int>(std::lround(96 * scale_))).FontHeight(modelHeight);
+    return host_.MeasureText(drawn, text, wrapWidth);
+  }
+
+ private:
+  Win32WindowHost& host_;
+  double scale_;
+};
+
 TEST_P(Win32CaptionFit, EveryShippedCaptionFitsItsBoxWithAMargin) {
   Win32WindowHost host(Instance());
+  ASSERT_EQ(host.scale().dpi(), 96) << "measured at 96 DPI, in the screen's pixels";
+  NullSystem system;
+  MeasuredAtDensity measurer(system, host, GetParam());
   const test::CaptionFitReport report =
-      test::MeasureShippedCaptions(host, FromUtf8(AURIVO_DATA_DIR) + u"\\", GetParam());
+      test::MeasureShippedCaptions(measurer, FromUtf8(AURIVO_DATA_DIR) + u"\\", GetParam());
   EXPECT_GE(report.measured, 3u * 40u) << "three languages, each caption with a box";
   EXPECT_TRUE(report.misfits.empty()) << report.misfits.size() << " caption(s) do not fit at scale " << GetParam()
                                       << test::Describe(report.misfits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, Win32CaptionFit, ::testing::Values(1.0));
+INSTANTIATE_TEST_SUITE_P(Scales, Win32CaptionFit, ::testing::Values(1.0, 1.5, 2.0));
 
-TEST(Win32WindowHostText, ScreenDensityIsTheSystems) {
+// The program sizes its fonts as at 96 DPI whatever the screen; the window
+// scales them. Its scale is the screen's density over 96.
+TEST(Win32WindowHostText, FontsAreSizedAsAt96DpiAndTheWindowScales) {
   Win32WindowHost host(Instance());
   win32::MemoryDc dc(CreateCompatibleDC(nullptr));
-  EXPECT_EQ(host.ScreenPixelsPerInch(), GetDeviceCaps(dc.get(), LOGPIXELSY));
-  EXPECT_GE(host.ScreenPixelsPerInch(), 72);
+  EXPECT_EQ(host.ScreenPixelsPerInch(), 96);
+  EXPECT_EQ(host.scale().dpi(), GetDeviceCaps(dc.get(), LOGPIXELSY));
 }
 
 // The columns and rows the drawing touched (pixels other than the
@@ -1395,6 +1422,237 @@ TEST(Win32WindowHostWindow, CursorPositionIsTheSystems) {
   GetCursorPos(&system);
   EXPECT_EQ(host.CursorPos(), (ScreenPoint{system.x, system.y}));
   EXPECT_EQ(host.CursorPos(), (ScreenPoint{100, 120}));
+}
+
+// ---- Denser screens ----
+
+// The model's pixels on the screen and back, at the densities Windows
+// offers: every model pixel covers at least one screen pixel, neighbours
+// meet, and every screen pixel lies in exactly one model pixel.
+TEST(Win32Density, ModelAndScreenPixelsMapBothWays) {
+  for (int dpi : {96, 120, 144, 168, 192, 240, 288}) {
+    const win32::DeviceScale scale(dpi);
+    for (int v = -40; v <= 900; ++v) {
+      ASSERT_EQ(scale.ToModel(scale.ToDevice(v)), v) << dpi << " dpi, " << v;
+      ASSERT_GT(scale.ToDevice(v + 1), scale.ToDevice(v)) << dpi << " dpi, " << v;
+    }
+    for (int p = -60; p <= 1800; ++p) {
+      const int v = scale.ToModel(p);
+      ASSERT_TRUE(scale.ToDevice(v) <= p && p < scale.ToDevice(v + 1)) << dpi << " dpi, screen pixel " << p;
+    }
+    EXPECT_EQ(scale.ToDevice(800), static_cast<int>(std::lround(800 * dpi / 96.0)));
+    EXPECT_EQ(scale.ToDevice(500), static_cast<int>(std::lround(500 * dpi / 96.0)));
+  }
+  // Font heights round halves down: text stays within boxes laid out at
+  // 96 DPI.
+  EXPECT_EQ(win32::DeviceScale(144).FontHeight(-11), -16);
+  EXPECT_EQ(win32::DeviceScale(144).FontHeight(-12), -18);
+  EXPECT_EQ(win32::DeviceScale(120).FontHeight(-13), -16);
+  EXPECT_EQ(win32::DeviceScale(192).FontHeight(-11), -22);
+  EXPECT_EQ(win32::DeviceScale(144).FontHeight(11), 16);
+  EXPECT_EQ(win32::DeviceScale(0).dpi(), 96) << "a density no screen has";
+  EXPECT_EQ(win32::DeviceScale(-192).dpi(), 96);
+}
+
+// 2 x 1: red, green; its double-density twin 4 x 2: columns red, red,
+// blue, blue (so a pixel drawn from the twin is told from one enlarged
+// from the 1x picture).
+std::shared_ptr<Picture> PairPicture() {
+  auto picture = std::make_shared<Picture>();
+  picture->width = 2;
+  picture->height = 1;
+  picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+  return picture;
+}
+std::shared_ptr<Picture> PairPicture2x() {
+  auto picture = std::make_shared<Picture>();
+  picture->width = 4;
+  picture->height = 2;
+  const std::vector<std::uint8_t> row = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  picture->rgba = row;
+  picture->rgba.insert(picture->rgba.end(), row.begin(), row.end());
+  return picture;
+}
+Control WithTwin(Control control, std::shared_ptr<const Picture> twin) {
+  control.picture2x = std::move(twin);
+  return control;
+}
+
+struct ScaledRenderCase {
+  const char* name;
+  int dpi;
+  std::vector<Control> controls;
+  std::vector<Probe> probes;
+  int tolerance = 0;
+};
+
+TEST(Win32Density, PicturesAreDrawnFromACopyMadeForTheScale) {
+  const ScaledRenderCase cases[] = {
+      {"at 2x the double-density picture, pixel for pixel",
+       192,
+       {WithTwin(Image(10, 10, 2, 1, PairPicture()), PairPicture2x())},
+       {{19, 20, kBackground},
+        {20, 20, kRed},
+        {21, 21, kRed},
+        {22, 20, RGB(0, 0, 255)},
+        {23, 21, RGB(0, 0, 255)},
+        {24, 20, kBackground},
+        {20, 22, kBackground}}},
+      {"at 1.5x the double-density picture reduced by area: the middle pixel half of each",
+       144,
+       {WithTwin(Image(10, 10, 2, 1, PairPicture()), PairPicture2x())},
+       {{15, 15, kRed}, {16, 15, RGB(128, 0, 128)}, {17, 15, RGB(0, 0, 255)}, {18, 15, kBackground}},
+       1},
+      {"at 2x without a twin the 1x picture enlarged smoothly, not repeated",
+       192,
+       {Image(10, 10, 2, 1, PairPicture())},
+       {{20, 20, kRed}, {21, 20, RGB(191, 64, 0)}, {22, 20, RGB(64, 191, 0)}, {23, 21, kGreen}, {24, 20, kBackground}},
+       1},
+      {"at 1x the 1x picture, whatever the twin",
+       96,
+       {WithTwin(Image(10, 10, 2, 1, PairPicture()), PairPicture2x())},
+       {{10, 10, kRed}, {11, 10, kGreen}, {12, 10, kBackground}}},
+      {"a transparent control keys its bottom-left colour before enlarging",
+       192,
+       {Transparent(Image(10, 10, 2, 2, CheckerPicture()))},
+       {{20, 20, kWhite}, {23, 20, kBackground}, {20, 23, kBackground}, {23, 23, kWhite}}},
+      {"stretched pictures and bevels fill their scaled boxes",
+       144,
+       {Stretched(Image(3, 3, 3, 3, SolidPicture(1, 1, 255, 0, 0))),
+        OfKind(Image(10, 3, 4, 4, nullptr), ControlKind::kBevel)},
+       {{4, 4, kBackground},
+        {5, 5, kRed},
+        {8, 8, kRed},
+        {9, 9, kBackground},
+        {20, 5, GetSysColor(COLOR_BTNSHADOW)},
+        {20, 10, GetSysColor(COLOR_BTNSHADOW)},
+        {19, 5, kBackground},
+        {21, 5, kBackground},
+        {20, 11, kBackground}}},
+  };
+  for (const ScaledRenderCase& c : cases) {
+    Canvas canvas(80, 80);
+    Form form = FormWith(c.controls);
+    RenderForm(form, canvas.dc(), win32::DeviceScale(c.dpi));
+    for (const Probe& probe : c.probes) {
+      const COLORREF actual = canvas.Pixel(probe.x, probe.y);
+      EXPECT_TRUE(Near(actual, probe.expected, c.tolerance))
+          << c.name << " at (" << probe.x << ", " << probe.y << "): " << Hex(actual) << " instead of "
+          << Hex(probe.expected);
+    }
+  }
+}
+
+TEST(Win32Density, ARendererRedrawsWhenTheTwinOrTheScaleChanges) {
+  FormRenderer renderer;
+  Form form = FormWith({Image(10, 10, 2, 1, PairPicture())});
+  auto pixelAt = [&](int dpi, int x, int y) {
+    Canvas canvas(80, 80);
+    renderer.Render(form, canvas.dc(), win32::DeviceScale(dpi));
+    return canvas.Pixel(x, y);
+  };
+  EXPECT_EQ(pixelAt(192, 23, 20), kGreen);
+  form.controls[0].picture2x = PairPicture2x();
+  EXPECT_EQ(pixelAt(192, 23, 20), RGB(0, 0, 255)) << "the twin arrived";
+  EXPECT_EQ(pixelAt(96, 11, 10), kGreen) << "back at 1x";
+  form.controls[0].picture2x = nullptr;
+  EXPECT_EQ(pixelAt(192, 23, 20), kGreen) << "the twin went";
+}
+
+// A WM_DPICHANGED as the system sends it when the window moves to a screen
+// of that density.
+void MoveToScreenOf(HWND window, int dpi) {
+  RECT suggested{30, 40, 30 + 800 * dpi / 96, 40 + 500 * dpi / 96};
+  SendMessageW(window, 0x02E0, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+TEST(Win32Density, TheWindowItsOutlineAndItsTextFollowTheScreensDensity) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  HWND main = host.mainWindow();
+  host.SetClientSize(800, 500);
+  // Rounded corners, and below two boxes that meet at x = 3.
+  const std::vector<RegionRect> outline = {{4, 0, 796, 1},     {2, 1, 798, 2},   {0, 2, 800, 440},
+                                           {2, 440, 798, 442}, {0, 460, 3, 463}, {3, 460, 7, 463}};
+  host.SetWindowRegion(outline);
+  const TextExtent at96 = host.MeasureText(kText, u"Current Sound", 0);
+  struct Case {
+    int dpi;
+    int width, height;
+    RECT meeting;  // the two meeting boxes as one
+  };
+  for (const Case& c : {Case{144, 1200, 750, {0, 690, 11, 695}}, Case{192, 1600, 1000, {0, 920, 14, 926}},
+                        Case{120, 1000, 625, {0, 575, 9, 579}}, Case{96, 800, 500, {0, 460, 7, 463}}}) {
+    MoveToScreenOf(main, c.dpi);
+    EXPECT_EQ(host.scale().dpi(), c.dpi);
+    RECT client{};
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, c.width) << c.dpi << " dpi";
+    EXPECT_EQ(client.bottom, c.height) << c.dpi << " dpi";
+    RECT window{};
+    GetWindowRect(main, &window);
+    EXPECT_EQ(window.left, 30) << "the suggested place";
+    EXPECT_EQ(window.top, 40);
+    // The outline scaled edge by edge: the same as each box scaled, and
+    // boxes that meet still meet.
+    const win32::DeviceScale scale(c.dpi);
+    std::vector<RegionRect> scaled;
+    for (const RegionRect& r : outline) {
+      scaled.push_back(
+          {scale.ToDevice(r.left), scale.ToDevice(r.top), scale.ToDevice(r.right), scale.ToDevice(r.bottom)});
+    }
+    win32::GdiObject<HRGN> actual(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(main, actual.get()), ERROR);
+    EXPECT_TRUE(EqualRgn(actual.get(), UnionOf(scaled).get())) << c.dpi << " dpi";
+    win32::GdiObject<HRGN> meeting(CreateRectRgnIndirect(&c.meeting));
+    win32::GdiObject<HRGN> part(CreateRectRgn(0, 0, 0, 0));
+    CombineRgn(part.get(), actual.get(), meeting.get(), RGN_AND);
+    EXPECT_TRUE(EqualRgn(part.get(), meeting.get())) << c.dpi << " dpi: a gap where the boxes meet";
+    // Text is measured as drawn and given back in model pixels: about the
+    // 96-DPI size, never less than the drawn size over the scale.
+    const TextExtent extent = host.MeasureText(kText, u"Current Sound", 0);
+    EXPECT_NEAR(extent.width, at96.width, 1 + at96.width / 10) << c.dpi << " dpi";
+    EXPECT_NEAR(extent.height, at96.height, 2) << c.dpi << " dpi";
+    EXPECT_EQ(host.ScreenPixelsPerInch(), 96);
+  }
+}
+
+TEST(Win32Density, PointerPositionsLandOnTheModelPixelUnderThem) {
+  Win32WindowHost host(Instance());
+  REQUIRE_WINDOW(host);
+  HWND main = host.mainWindow();
+  // 0 the background picture, 1 a label over model pixels 10..29.
+  Form form = FormWith({Image(0, 0, 100, 100, nullptr), Label(10, 10, 20, 20, u"x", kText)});
+  RecordingEvents events(form);
+  host.Attach(&events);
+  struct Case {
+    int dpi;
+    int x;  // screen pixel of the client area, on both axes
+    const char* expected;
+  };
+  const Case cases[] = {
+      {192, 19, "down 0 right"}, {192, 20, "down 1 right"}, {192, 59, "down 1 right"}, {192, 60, "down 0 right"},
+      {144, 14, "down 0 right"}, {144, 15, "down 1 right"}, {144, 44, "down 1 right"}, {144, 45, "down 0 right"},
+  };
+  for (const Case& c : cases) {
+    MoveToScreenOf(main, c.dpi);
+    PostMessageW(main, WM_RBUTTONDOWN, 0, MAKELPARAM(c.x, c.x));
+    host.ProcessPendingMessages();
+    EXPECT_EQ(events.Take(), std::vector<std::string>{c.expected}) << c.dpi << " dpi at " << c.x;
+  }
+  // The cursor in model pixels, and the client point of the position just
+  // read exactly the model pixel under it.
+  MoveToScreenOf(main, 192);
+  POINT origin{};
+  ClientToScreen(main, &origin);
+  for (int offset : {40, 41, 43}) {
+    ASSERT_TRUE(SetCursorPos(origin.x + offset, origin.y + offset + 2));
+    const ScreenPoint cursor = host.CursorPos();
+    EXPECT_EQ(cursor, (ScreenPoint{win32::DeviceScale(192).ToModel(origin.x + offset),
+                                   win32::DeviceScale(192).ToModel(origin.y + offset + 2)}));
+    EXPECT_EQ(host.ScreenToClient(cursor), (ScreenPoint{offset / 2, (offset + 2) / 2})) << offset;
+  }
+  host.Attach(nullptr);
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ class AccessibleClient final : public IAccessible {
     if (target.control == nullptr) {
       GetClientRect(owner_->window(), &box);
     } else {
-      box = ControlRect(*target.control);
+      box = owner_->scale().ToDevice(ControlRect(*target.control));
     }
     POINT origin{box.left, box.top};
     ClientToScreen(owner_->window(), &origin);
@@ -312,6 +312,7 @@ class AccessibleClient final : public IAccessible {
     RECT client{};
     GetClientRect(owner_->window(), &client);
     if (!PtInRect(&client, point)) return S_FALSE;
+    point = POINT{owner_->scale().ToModel(point.x), owner_->scale().ToModel(point.y)};
     const Form* form = owner_->form();
     const std::vector<std::size_t> exposed = Exposed();
     // Later controls are drawn over earlier ones.

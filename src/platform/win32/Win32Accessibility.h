@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/api/WindowEvents.h"
+#include "platform/win32/DeviceScale.h"
 #include "ui/FocusModel.h"
 #include "ui/Form.h"
 
@@ -59,6 +60,10 @@ class WindowAccessibility {
   // The window whose client area this describes, and where its form
   // comes from (nullptr: no form, no children).
   void SetWindow(HWND window) { window_ = window; }
+  // The window's density: the form is in model pixels, a screen reader
+  // speaks in screen pixels.
+  void SetScale(const DeviceScale& scale) { scale_ = scale; }
+  const DeviceScale& scale() const { return scale_; }
   void Attach(WindowEvents* events);
 
   // WM_GETOBJECT: the answer for the client area, nothing for other
@@ -85,6 +90,7 @@ class WindowAccessibility {
   };
 
   HWND window_ = nullptr;
+  DeviceScale scale_;
   WindowEvents* events_ = nullptr;
   AccessibleClient* client_ = nullptr;  // one reference held while connected
   bool comInitialized_ = false;

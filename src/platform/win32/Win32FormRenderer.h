@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/win32/DeviceScale.h"
 #include "platform/win32/Win32Handles.h"
 #include "ui/Form.h"
 
@@ -108,37 +110,52 @@ class FontCache {
 // - The check box and the list controls draw a plain box of their kind.
 //
 // Converted pictures and fonts are kept between calls.
+//
+// On a denser screen (a scale other than 1) every box is mapped to the
+// screen with the scale's rounding, fonts are made scale times as high,
+// and pictures are drawn from a copy made for the scale: the control's
+// double-density picture as it is at twice the density, reduced by area
+// averaging between 1x and 2x; without one, the picture enlarged with
+// bilinear filtering. Each copy is made once per picture and scale.
 class FormRenderer {
  public:
-  void Render(const Form& form, HDC dc);
-  void Render(const Form& form, HDC dc, const RECT& area);
+  void Render(const Form& form, HDC dc, win32::DeviceScale scale = {});
+  // area is in screen pixels, as the scale maps the form.
+  void Render(const Form& form, HDC dc, const RECT& area, win32::DeviceScale scale = {});
   FontCache& fonts() { return fonts_; }
 
  private:
   struct CachedPicture {
     std::weak_ptr<const Picture> source;
+    std::weak_ptr<const Picture> source2x;  // the double-density picture it was made from, if any
+    bool from2x = false;                    // made from the double-density picture
+    int width = 0;                          // the copy's size in screen pixels
+    int height = 0;
     bool opaque = true;  // no pixel with alpha below 255
     win32::GdiObject<HBITMAP> premultiplied;
     win32::GdiObject<HBITMAP> keyed;  // opaque pictures: the bottom-left colour see-through, once drawn so
   };
 
-  CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
+  CachedPicture* Prepare(const Control& control, win32::DeviceScale scale);
   HBITMAP Keyed(CachedPicture& cached, const Picture& source);
-  void DrawPicture(const Control& control, HDC dc, HDC source);
+  void DrawPicture(const Control& control, HDC dc, HDC source, win32::DeviceScale scale);
   void UseFont(HDC dc, HFONT font);
-  void DrawLabel(const Control& control, HDC dc);
-  void DrawCheckBox(const Form& form, const Control& control, HDC dc);
-  void DrawList(const Control& control, HDC dc);
+  void DrawLabel(const Control& control, HDC dc, win32::DeviceScale scale);
+  void DrawCheckBox(const Form& form, const Control& control, HDC dc, win32::DeviceScale scale);
+  void DrawList(const Control& control, HDC dc, win32::DeviceScale scale);
 
   // Declared before the DC the pictures are selected into, so they go
-  // after it.
-  std::unordered_map<const Picture*, CachedPicture> pictures_;
+  // after it. Keyed by the picture and the density it was made for.
+  std::map<std::pair<const Picture*, int>, CachedPicture> pictures_;
   FontCache fonts_;
   HFONT selectedFont_ = nullptr;  // the font the DC holds during a Render
   win32::MemoryDc source_;        // pictures are selected into it to draw
 };
 
 // Draws form on dc with a renderer of its own.
-void RenderForm(const Form& form, HDC dc);
+void RenderForm(const Form& form, HDC dc, win32::DeviceScale scale = {});
+
+// A font of the form model as drawn at scale.
+FontSpec ScaledFont(const FontSpec& font, win32::DeviceScale scale);
 
 }  // namespace aurivo

@@ -39,17 +39,18 @@ KeyModifiers HeldModifiers() {
   return modifiers;
 }
 
-void DrawFocusRing(HDC dc, const Form& form, const RECT& area) {
+void DrawFocusRing(HDC dc, const Form& form, const RECT& area, DeviceScale scale) {
   const Control* control = FocusRingControl(form);
   if (control == nullptr) return;
-  const ClientBox ring = FocusRingBox(*control);
+  const ClientBox ringBox = FocusRingBox(*control);
+  const RECT ring = scale.ToDevice(RECT{ringBox.left, ringBox.top, ringBox.right, ringBox.bottom});
   const long left = std::max<long>(ring.left, area.left);
   const long top = std::max<long>(ring.top, area.top);
   const long right = std::min<long>(ring.right, area.right);
   const long bottom = std::min<long>(ring.bottom, area.bottom);
   for (long y = top; y < bottom; ++y) {
     for (long x = left; x < right; ++x) {
-      if (!OnFocusRing(*control, static_cast<int>(x), static_cast<int>(y))) continue;
+      if (!OnFocusRing(*control, scale.ToModel(static_cast<int>(x)), scale.ToModel(static_cast<int>(y)))) continue;
       const COLORREF under = GetPixel(dc, static_cast<int>(x), static_cast<int>(y));
       if (under == CLR_INVALID) continue;
       const std::uint32_t colour = FocusRingPixel((std::uint32_t{GetRValue(under)} << 16) |

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/api/WindowEvents.h"
+#include "platform/win32/DeviceScale.h"
 #include "ui/Form.h"
 
 namespace aurivo::win32 {
@@ -20,7 +21,9 @@ std::optional<Key> KeyOfVirtualKey(WPARAM virtualKey);
 KeyModifiers HeldModifiers();
 
 // Draws the focus ring of the form, if it has one, on dc, which holds the
-// form as just drawn; only inside area.
-void DrawFocusRing(HDC dc, const Form& form, const RECT& area);
+// form as just drawn at scale; only inside area (screen pixels). The ring
+// is scaled with the window: a screen pixel is on it when the model pixel
+// it lies in is.
+void DrawFocusRing(HDC dc, const Form& form, const RECT& area, DeviceScale scale = {});
 
 }  // namespace aurivo::win32

@@ -82,6 +82,35 @@ Function SystemFunction(const wchar_t* module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
 }
 
+// The system's message when a window moves to a screen of another density.
+constexpr UINT kDpiChangedMessage = 0x02E0;
+
+// Per-monitor (v2) density awareness for a process whose manifest does not
+// declare it (the test programs): its windows are then drawn at the
+// screen's density rather than stretched by the system. The program's own
+// manifest declares it already; a second declaration changes nothing.
+void DeclareDensityAwareness() {
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (auto set = SystemFunction<SetContext>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
+    if (set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) || GetLastError() == ERROR_ACCESS_DENIED) return;
+    if (set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return;
+  }
+  if (auto aware = SystemFunction<BOOL(WINAPI*)()>(L"user32.dll", "SetProcessDPIAware")) aware();
+}
+
+// The density of the screen a window is on (of the main screen without a
+// window, or where the system cannot tell per window).
+int ScreenDpi(HWND window) {
+  if (window != nullptr) {
+    if (auto get = SystemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow")) {
+      const UINT dpi = get(window);
+      if (dpi != 0) return static_cast<int>(dpi);
+    }
+  }
+  WindowDc screen(nullptr);
+  return screen.get() != nullptr ? GetDeviceCaps(screen.get(), LOGPIXELSY) : win32::DeviceScale::kModelDpi;
+}
+
 }  // namespace
 
 // ---- Free helpers ----
@@ -106,6 +135,9 @@ std::optional<DeviceKind> InterfaceKind(const GUID& interfaceClass) {
 // ---- The host ----
 
 Win32WindowHost::Win32WindowHost(HINSTANCE instance) : instance_(instance), measureDc_(CreateCompatibleDC(nullptr)) {
+  DeclareDensityAwareness();
+  scale_ = win32::DeviceScale(ScreenDpi(nullptr));
+  accessibility_.SetScale(scale_);
   RegisterClassOnce(instance, kApplicationClass, &ApplicationProc);
   RegisterClassOnce(instance, kMainClass, &MainProc);
   RegisterClassOnce(instance, kAboutClass, &AboutProc);
@@ -118,11 +150,15 @@ Win32WindowHost::Win32WindowHost(HINSTANCE instance) : instance_(instance), meas
   application_.reset(CreateWindowExW(0, kApplicationClass, L"", kApplicationStyle, screenWidth / 2, screenHeight / 2, 0,
                                      0, nullptr, nullptr, instance, this));
   if (!application_) return;
-  main_.reset(CreateWindowExW(0, kMainClass, kMainCaption, kMainStyle, (screenWidth - kInitialClientWidth) / 2,
-                              (screenHeight - kInitialClientHeight) / 2, kInitialClientWidth, kInitialClientHeight,
-                              application_.get(), nullptr, instance, this));
+  const int width = scale_.ToDevice(kInitialClientWidth);
+  const int height = scale_.ToDevice(kInitialClientHeight);
+  main_.reset(CreateWindowExW(0, kMainClass, kMainCaption, kMainStyle, (screenWidth - width) / 2,
+                              (screenHeight - height) / 2, width, height, application_.get(), nullptr, instance, this));
   if (!main_) return;
   accessibility_.SetWindow(main_.get());
+  // The screen the window opened on may have a density of its own.
+  const int dpi = ScreenDpi(main_.get());
+  if (dpi != scale_.dpi()) ApplyDensity(dpi);
   trayAdded_ = AddTrayIcon();
 }
 
@@ -185,6 +221,17 @@ LRESULT Win32WindowHost::OnMainMessage(HWND window, UINT message, WPARAM wParam,
       if (OnKey(wParam)) return 0;
       break;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); return 0;
+    case kDpiChangedMessage: {
+      // Another screen: the window takes the place the system suggests and
+      // the scaled size of its client area.
+      ApplyDensity(LOWORD(wParam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      if (suggested != nullptr) {
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    }
     case WM_TIMER:
       if (wParam != kTimerId) break;
       if (events_ != nullptr) events_->TimerTimer();
@@ -323,8 +370,8 @@ void Win32WindowHost::PaintTo(HWND window, HDC dc, const Form* form, const RECT*
     IntersectClipRect(buffer, part.left, part.top, part.right, part.bottom);
     FillSolid(buffer, part, ToColorRef(form != nullptr ? form->BackgroundColor : kColorButtonFace));
     if (form != nullptr) {
-      renderer_.Render(*form, buffer, part);
-      win32::DrawFocusRing(buffer, *form, part);
+      renderer_.Render(*form, buffer, part, scale_);
+      win32::DrawFocusRing(buffer, *form, part, scale_);
     }
   }
   BitBlt(dc, part.left, part.top, width, height, buffer, part.left, part.top, SRCCOPY);
@@ -352,7 +399,8 @@ void Win32WindowHost::RefreshIfChanged() {
     return;
   }
   for (const ClientBox& box : area.boxes) {
-    SetRectRgn(part.get(), box.left, box.top, box.right, box.bottom);
+    const RECT device = scale_.ToDevice(RECT{box.left, box.top, box.right, box.bottom});
+    SetRectRgn(part.get(), device.left, device.top, device.right, device.bottom);
     CombineRgn(changed.get(), changed.get(), part.get(), RGN_OR);
   }
   InvalidateRgn(main_.get(), changed.get(), FALSE);
@@ -360,7 +408,9 @@ void Win32WindowHost::RefreshIfChanged() {
 
 void Win32WindowHost::OnMouse(UINT message, LPARAM lParam) {
   if (events_ == nullptr) return;
-  Control* control = HitTest(events_->form(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  // The model pixel under the pointer, as at 100 %.
+  Control* control =
+      HitTest(events_->form(), scale_.ToModel(GET_X_LPARAM(lParam)), scale_.ToModel(GET_Y_LPARAM(lParam)));
   switch (message) {
     case WM_LBUTTONDOWN:
       // The pressed control keeps the pointer until the release, wherever
@@ -397,7 +447,7 @@ void Win32WindowHost::OnWheel(WPARAM wParam, LPARAM lParam) {
   // The wheel's position comes in screen coordinates.
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ::ScreenToClient(main_.get(), &point);
-  events_->WheelTurned(HitTest(events_->form(), point.x, point.y), notches);
+  events_->WheelTurned(HitTest(events_->form(), scale_.ToModel(point.x), scale_.ToModel(point.y)), notches);
   RefreshIfChanged();
 }
 
@@ -618,18 +668,41 @@ void Win32WindowHost::SetTimerArmed(bool armed) {
 
 TextExtent Win32WindowHost::MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) {
   if (!measureDc_) return {};
+  // Measured as drawn (the scaled font, wrapped at the scaled width) and
+  // given back in model pixels, rounded up so the model box holds the
+  // drawn text.
   HDC dc = measureDc_.get();
-  Selection selected(dc, renderer_.fonts().Get(font));
-  RECT rect{0, 0, std::max(wrapWidth, 0), 0};
+  Selection selected(dc, renderer_.fonts().Get(ScaledFont(font, scale_)));
+  RECT rect{0, 0, scale_.ToDevice(std::max(wrapWidth, 0)), 0};
   const UINT flags = DT_CALCRECT | DT_EXPANDTABS | (wrapWidth > 0 ? DT_WORDBREAK : 0u);
   DrawTextW(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &rect, flags);
-  return TextExtent{rect.right - rect.left, rect.bottom - rect.top};
+  return TextExtent{scale_.ToModelCeil(rect.right - rect.left), scale_.ToModelCeil(rect.bottom - rect.top)};
 }
 
-int Win32WindowHost::ScreenPixelsPerInch() { return measureDc_ ? GetDeviceCaps(measureDc_.get(), LOGPIXELSY) : 96; }
+// The form model's fonts are sized as on a 96-DPI screen and the window
+// scales them with everything else; the screen's own density would size
+// them twice.
+int Win32WindowHost::ScreenPixelsPerInch() { return win32::DeviceScale::kModelDpi; }
 
-void Win32WindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {
+void Win32WindowHost::ApplyDensity(int dpi) {
+  scale_ = win32::DeviceScale(dpi);
+  accessibility_.SetScale(scale_);
   if (!main_) return;
+  SetClientSize(clientWidth_, clientHeight_);
+  SetWindowRegion(region_);
+}
+
+void Win32WindowHost::SetWindowRegion(const std::vector<RegionRect>& modelRects) {
+  if (!main_) return;
+  if (&modelRects != &region_) region_ = modelRects;
+  // Each edge mapped alike: rectangles that meet in the model meet on the
+  // screen, at any scale.
+  std::vector<RegionRect> rects;
+  rects.reserve(modelRects.size());
+  for (const RegionRect& r : modelRects) {
+    const RECT device = scale_.ToDevice(RECT{r.left, r.top, r.right, r.bottom});
+    rects.push_back(RegionRect{device.left, device.top, device.right, device.bottom});
+  }
   if (rects.empty()) {
     SetWindowRgn(main_.get(), nullptr, TRUE);
     return;
@@ -663,7 +736,9 @@ void Win32WindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {
 
 void Win32WindowHost::SetClientSize(int width, int height) {
   if (!main_) return;
-  RECT rect{0, 0, width, height};
+  clientWidth_ = width;
+  clientHeight_ = height;
+  RECT rect{0, 0, scale_.ToDevice(width), scale_.ToDevice(height)};
   AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(main_.get(), GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(main_.get(), GWL_EXSTYLE)));
   SetWindowPos(main_.get(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
@@ -754,7 +829,7 @@ void Win32WindowHost::ShowMessage(const std::u16string& text, const std::u16stri
 
 void Win32WindowHost::ShowAboutWindow(const Form& about) {
   if (!main_ || aboutOpen_) return;
-  RECT frame{0, 0, about.ClientWidth, about.ClientHeight};
+  RECT frame{0, 0, scale_.ToDevice(about.ClientWidth), scale_.ToDevice(about.ClientHeight)};
   AdjustWindowRectEx(&frame, kAboutStyle, FALSE, kAboutExStyle);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
@@ -834,16 +909,23 @@ void Win32WindowHost::CloseWindow() {
   }
 }
 
+// Screen positions go to the program in model pixels (the screen's pixels
+// over the scale), so a drag moves a knob as far, in model pixels, as at
+// 100 %.
 ScreenPoint Win32WindowHost::CursorPos() {
   POINT point{};
   GetCursorPos(&point);
-  return ScreenPoint{point.x, point.y};
+  lastCursor_ = point;
+  return ScreenPoint{scale_.ToModel(point.x), scale_.ToModel(point.y)};
 }
 
 ScreenPoint Win32WindowHost::ScreenToClient(ScreenPoint point) {
-  POINT converted{point.x, point.y};
+  // The cursor position just read converts exactly from its screen pixel;
+  // any other point from the screen pixel it maps to.
+  const bool lastRead = point.x == scale_.ToModel(lastCursor_.x) && point.y == scale_.ToModel(lastCursor_.y);
+  POINT converted = lastRead ? lastCursor_ : POINT{scale_.ToDevice(point.x), scale_.ToDevice(point.y)};
   if (main_) ::ScreenToClient(main_.get(), &converted);
-  return ScreenPoint{converted.x, converted.y};
+  return ScreenPoint{scale_.ToModel(converted.x), scale_.ToModel(converted.y)};
 }
 
 // ---- System services ----

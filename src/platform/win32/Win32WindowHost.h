@@ -62,7 +62,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   static constexpr UINT kTimerIntervalMs = 20;
 
   // Creates the application window, the main window (hidden, client 800 x
-  // 500, caption "AurivoApp") and the tray icon. Without a display the
+  // 500 model pixels, caption "AurivoApp") and the tray icon. Without a display the
   // windows cannot be made; created() then says false and the window
   // operations do nothing.
   explicit Win32WindowHost(HINSTANCE instance);
@@ -71,6 +71,8 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   Win32WindowHost& operator=(const Win32WindowHost&) = delete;
 
   bool created() const { return main_ != nullptr; }
+  // The density the windows are drawn at (the screen's, per screen).
+  const win32::DeviceScale& scale() const { return scale_; }
   HWND mainWindow() const { return main_.get(); }
   HWND applicationWindow() const { return application_.get(); }
 
@@ -158,6 +160,8 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   bool OnKey(WPARAM virtualKey);
   void OnWheel(WPARAM wParam, LPARAM lParam);
   void OnDeviceChange(WPARAM event, LPARAM data);
+  // Draws, sizes and shapes the windows for a screen of that density.
+  void ApplyDensity(int dpi);
   void OnCommand(UINT command);
   void ShowTrayMenu();
   bool AddTrayIcon();
@@ -188,6 +192,14 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
 
   // What screen readers see of the main window, and what they were told.
   win32::WindowAccessibility accessibility_;
+
+  // The screen's density, and what the program set in model pixels: the
+  // client size and the outline, scaled again when the density changes.
+  win32::DeviceScale scale_;
+  int clientWidth_ = 800;
+  int clientHeight_ = 500;
+  std::vector<RegionRect> region_;
+  POINT lastCursor_{};  // the screen pixel CursorPos read last
 
   FormRenderer renderer_;
   // The off-screen copy of the client area paints are drawn on first, kept
