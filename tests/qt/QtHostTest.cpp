@@ -613,6 +613,35 @@ TEST(QtWindowHostScaled, TheWindowIsTheClientAreaScaled) {
   EXPECT_EQ(shown.size(), QSize(qRound(800 * scale), qRound(500 * scale))) << "scale " << scale;
 }
 
+// The keyboard's focus ring is two 96-DPI pixels wide at every scale.
+TEST(QtWindowHostScaled, TheFocusRingScalesWithTheWindow) {
+  QtWindowHost host;
+  RecordingEvents events;
+  Form& form = events.form();
+  form.ClientWidth = 40;
+  form.ClientHeight = 20;
+  form.BackgroundColor = 0x00800000;  // navy
+  Control button = Image(4, 4, 10, 8, SolidPicture(1, 1, 0xFFFF00FF));
+  button.Stretch = true;
+  button.Tag = kEqEnableTag;
+  button.OnMouseDown = Handler::kOnImageMouseDown;
+  form.controls = {button};
+  form.focus.index = 0;
+  form.focus.ringShown = true;
+  host.Attach(&events);
+  host.SetClientSize(40, 20);
+  const qreal scale = host.mainWidget()->devicePixelRatio();
+  const QImage image = host.mainWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto edge = [scale](int model) { return static_cast<int>(std::floor(model * scale + 0.5)); };
+  const int row = edge(8);
+  EXPECT_EQ(image.pixel(edge(2) - 1, row), qRgb(0, 0, 128)) << "scale " << scale;
+  for (int x = edge(2); x < edge(4); ++x) EXPECT_EQ(image.pixel(x, row), qRgb(255, 255, 255)) << x;
+  EXPECT_EQ(image.pixel(edge(4), row), qRgb(255, 255, 0));
+  for (int x = edge(14); x < edge(16); ++x) EXPECT_EQ(image.pixel(x, row), qRgb(255, 255, 255)) << x;
+  EXPECT_EQ(image.pixel(edge(16), row), qRgb(0, 0, 128));
+  host.Attach(nullptr);
+}
+
 TEST(QtWindowHostScaled, PressesLandOnTheModelPixelUnderThePointer) {
   QtWindowHost host;
   RecordingEvents events;
