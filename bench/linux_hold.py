@@ -8,7 +8,8 @@ PROGRAM is the Linux program (build/linux/apps/aurivo) or the minimal Qt
 program (build/linux/bench/minimal-qt/aurivo-minimal-qt); both are driven
 alike, with the same command line (--simulate --wire-log WORK/wire.log),
 the same folders (XDG_CONFIG_HOME, HOME and XDG_RUNTIME_DIR under WORK)
-and the same requests. Needs a display with a window manager and no tray
+and the same requests; with AURIVO_BENCH_SCALE=2 both at 200 %
+(QT_SCALE_FACTOR=2). Needs a display with a window manager and no tray
 host (scripts/with-linux-desktop): both programs start minimised there.
 Prints one line per step, as it goes:
 
@@ -43,6 +44,7 @@ window's frame does), which ends both programs, "exited CODE". Exit
 status 0 when every step worked and the program ended with 0.
 """
 import ctypes
+import os
 import pathlib
 import subprocess
 import sys
@@ -55,6 +57,9 @@ from PIL import Image  # noqa: E402
 from driver_support import (DEFAULT_SKIN, START_TIMEOUT, STEP_TIMEOUT, EXIT_TIMEOUT, BACKGROUND_PART,  # noqa: E402
                             Mouse, Session, button_shows, fraction, page_tabs, rect_centre, wait_for, window_info)
 
+# The screen's scale, 1 or 2 (AURIVO_BENCH_SCALE): the program runs with
+# QT_SCALE_FACTOR at it, and the window is looked for at that density.
+SCALE = 2 if os.environ.get("AURIVO_BENCH_SCALE", "1") == "2" else 1
 # How long the driver waits for the next marker file.
 MARKER_TIMEOUT = 300.0
 # X protocol constants.
@@ -218,7 +223,7 @@ class BackgroundPart:
 
     def __init__(self, skin):
         place, picture = skin.placed("Main", "MainFormImage")
-        left, top, right, bottom = BACKGROUND_PART
+        left, top, right, bottom = (v * skin.scale for v in BACKGROUND_PART)
         self.left, self.top = place.left + left, place.top + top
         self.width, self.height = right - left, bottom - top
         part = picture.crop((left, top, right, bottom))
@@ -358,7 +363,7 @@ def wait_marker(work, *names):
 def hold(program, work):
     work = pathlib.Path(work).resolve()
     prepare(work)
-    session = Session(program, work, DEFAULT_SKIN)
+    session = Session(program, work, DEFAULT_SKIN, SCALE)
     display = Display()
     try:
         if not start_and_show(session, display):

@@ -25,6 +25,11 @@
 # minimal program and their ratio or difference. Not part of ./test.
 # Builds the linux preset's aurivo and aurivo-minimal-qt first.
 #
+# Measured twice: at 100 %, and at 200 % (QT_SCALE_FACTOR=2, both programs
+# drawing their pictures made for twice the density, on a 1920 x 1200
+# desktop), where the goals are printed too: start-up within 1.5 times the
+# minimal program's, peak memory within 30 MB above it.
+#
 #   bench/measure-linux.sh [RUNS [IDLE_RUNS [SECONDS]]]
 #       RUNS start-up runs of each program (default 7), IDLE_RUNS runs of
 #       each for wake-ups, CPU and memory (default 3), SECONDS per window
@@ -33,6 +38,7 @@
 #       its program folder around it), e.g. an older one for comparison.
 #   AURIVO_LINUX_BUILD=DIR  another configured build folder of the Qt
 #       program to build both programs in (default build/linux).
+#   AURIVO_BENCH_SCALES="1 2"  the scales to measure at (1, 2 or both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/measure-common.sh
@@ -50,8 +56,21 @@ if [[ -z "${AURIVO_BENCH_ON_DESKTOP:-}" ]]; then
   else
     cmake --build "$build" --target aurivo aurivo-minimal-qt >/dev/null
   fi
-  AURIVO_BENCH_ON_DESKTOP=1 exec scripts/with-linux-desktop "$0" "$@"
+  status=0
+  for scale in ${AURIVO_BENCH_SCALES:-1 2}; do
+    case "$scale" in
+      1) size=1280x1024 ;;
+      2) size=1920x1200 ;;
+      *) echo "AURIVO_BENCH_SCALES: 1 or 2, not $scale" >&2; exit 2 ;;
+    esac
+    AURIVO_BENCH_ON_DESKTOP=1 AURIVO_BENCH_SCALE="$scale" AURIVO_DESKTOP_SIZE="$size" \
+      scripts/with-linux-desktop "$0" "$@" || status=$?
+  done
+  exit "$status"
 fi
+scale="${AURIVO_BENCH_SCALE:-1}"
+export AURIVO_BENCH_SCALE="$scale"
+echo "==== at $((scale * 100)) %"
 
 driver="$PWD/bench/linux_hold.py"
 declare -A program=(
@@ -59,6 +78,7 @@ declare -A program=(
   [minimal]="$PWD/$build/bench/minimal-qt/aurivo-minimal-qt"
 )
 work="$PWD/build/bench-linux"
+[[ "$scale" == 1 ]] || work+="-$((scale * 100))"
 rm -rf "$work"
 mkdir -p "$work"
 ticks=$(getconf CLK_TCK)
@@ -166,3 +186,15 @@ summary shown-cpu "CPU % of a core, shown, idle" difference
 summary tray-cpu "CPU % of a core, minimised (tray)" difference
 summary rotating-cpu "CPU % of a core, rotating" difference
 summary memory "peak memory (MB, VmHWM)" difference
+if [[ "$scale" == 2 ]]; then
+  # The goals at 200 %, from the medians above.
+  start_aurivo=$(echo "${figures[aurivo,startup]}" | tr ' ' '\n' | grep . | median)
+  start_minimal=$(echo "${figures[minimal,startup]}" | tr ' ' '\n' | grep . | median)
+  memory_aurivo=$(echo "${figures[aurivo,memory]}" | tr ' ' '\n' | grep . | median)
+  memory_minimal=$(echo "${figures[minimal,memory]}" | tr ' ' '\n' | grep . | median)
+  awk -v a="$start_aurivo" -v m="$start_minimal" -v ma="$memory_aurivo" -v mm="$memory_minimal" 'BEGIN {
+    r = a / m; d = ma - mm
+    printf "goal at 200 %%: start-up %.2f x the minimal program (at most 1.5): %s\n", r, r <= 1.5 ? "met" : "MISSED"
+    printf "goal at 200 %%: peak memory %.1f MB above the minimal program (at most 30): %s\n", d, d <= 30 ? "met" : "MISSED"
+  }'
+fi

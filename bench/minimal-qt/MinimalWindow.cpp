@@ -10,7 +10,9 @@
 //     Skins/Graphite/back.png in the program's own folder (the folder of
 //     /proc/self/exe, where the Linux program finds its skins), decoded
 //     and laid on black (the picture's transparent corners) before the
-//     window shows;
+//     window shows; on a scaled screen (Qt's device pixel ratio above 1)
+//     the one made for twice the density, back@2x.png, as the program
+//     draws it there;
 //   - a frameless top-level window, client 800 x 500, centred, starting
 //     minimised, as the program starts where no tray host runs; the
 //     window manager's activation (_NET_ACTIVE_WINDOW, as a window list
@@ -40,6 +42,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 500;
 constexpr char kPicture[] = "Skins/Graphite/back.png";
+constexpr char kPicture2x[] = "Skins/Graphite/back@2x.png";
 
 class PictureWindow final : public QWidget {
  public:
@@ -82,9 +85,14 @@ std::string WireLogPath(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const QImage decoded(QString::fromStdString((ProgramFolder() / kPicture).string()));
+  const bool scaled = application.devicePixelRatio() > 1.0;
+  QImage decoded(QString::fromStdString((ProgramFolder() / (scaled ? kPicture2x : kPicture)).string()));
   if (decoded.isNull()) return 1;
-  QImage opaque(kWidth, kHeight, QImage::Format_RGB32);
+  // Pixel for pixel: both images at the picture's density.
+  const int density = scaled ? 2 : 1;
+  decoded.setDevicePixelRatio(density);
+  QImage opaque(kWidth * density, kHeight * density, QImage::Format_RGB32);
+  opaque.setDevicePixelRatio(density);
   opaque.fill(Qt::black);
   QPainter(&opaque).drawImage(0, 0, decoded);
 

@@ -31,6 +31,34 @@ std::u16string CacheKey(const std::u16string& path) {
   return key;
 }
 
+// "folder\name@2x.ext" for "folder\name.ext".
+std::u16string DoubleDensityPath(const std::u16string& path) {
+  const std::size_t separator = FindLastSeparator(path);
+  const std::size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || (separator != std::u16string::npos && dot < separator)) return path + u"@2x";
+  return path.substr(0, dot) + u"@2x" + path.substr(dot);
+}
+
+// The double-density sibling of a picture just loaded, or none: missing,
+// unreadable, not exactly twice the size, or past the budget, the 1x
+// picture serves alone; not read at all for a host that draws only at
+// 100 %.
+std::shared_ptr<const Picture> LoadDoubleDensity(SkinnedWindow& window, const std::u16string& path,
+                                                 const Picture& single) {
+  SkinPictures& cache = window.skinPictures;
+  if (!window.host.UsesDoubleDensityPictures()) return nullptr;
+  auto picture = std::make_shared<Picture>();
+  if (window.pictures.Load(DoubleDensityPath(path), *picture) != kPictureOk) return nullptr;
+  if (std::int64_t{picture->width} != 2 * std::int64_t{single.width} ||
+      std::int64_t{picture->height} != 2 * std::int64_t{single.height}) {
+    return nullptr;
+  }
+  const std::int64_t pixels = std::int64_t{picture->width} * picture->height;
+  if (cache.pixels + pixels > cache.budget) return nullptr;
+  cache.pixels += pixels;
+  return picture;
+}
+
 }  // namespace
 
 Outcome LoadPictureInto(SkinnedWindow& window, const std::u16string& path, Control& image) {
@@ -45,7 +73,7 @@ Outcome LoadPictureInto(SkinnedWindow& window, const std::u16string& path, Contr
   }
   const std::u16string key = CacheKey(path);
   if (auto found = cache.byPath.find(key); found != cache.byPath.end()) {
-    SetPicture(image, found->second);
+    SetPicture(image, found->second.picture, found->second.picture2x);
     image.pictureFile = PictureFileName(path);
     return {};
   }
@@ -69,8 +97,9 @@ Outcome LoadPictureInto(SkinnedWindow& window, const std::u16string& path, Contr
                                                       WidenAscii(std::to_string(cache.budget)) + u" pixels)"};
   }
   cache.pixels += pixels;
-  cache.byPath.emplace(key, picture);
-  SetPicture(image, std::move(picture));
+  std::shared_ptr<const Picture> picture2x = LoadDoubleDensity(window, path, *picture);
+  cache.byPath.emplace(key, SkinPicture{picture, picture2x});
+  SetPicture(image, std::move(picture), std::move(picture2x));
   image.pictureFile = PictureFileName(path);
   return {};
 }

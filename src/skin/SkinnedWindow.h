@@ -45,9 +45,18 @@ struct ShownSettings {
 // a hostile one from making the program hold gigabytes.
 inline constexpr std::int64_t kSkinPixelBudget = std::int64_t{1} << 26;  // 256 MiB of RGBA
 
+// A picture file's picture, and the one of its "name@2x.ext" sibling made
+// for twice the density (none when the skin has no such sibling, or one
+// that cannot be used: not a picture, not exactly twice the size, or
+// beyond the budget).
+struct SkinPicture {
+  std::shared_ptr<const Picture> picture;
+  std::shared_ptr<const Picture> picture2x;
+};
+
 struct SkinPictures {
   std::u16string folder;  // the skin folder the pictures belong to
-  std::map<std::u16string, std::shared_ptr<const Picture>> byPath;
+  std::map<std::u16string, SkinPicture> byPath;
   std::int64_t pixels = 0;
   std::int64_t budget = kSkinPixelBudget;
 };
@@ -94,7 +103,11 @@ struct SkinnedWindow {
 // Loads the picture at path into image (see SetPicture), decoding the file
 // only when the current skin has not decoded it yet; a picture that cannot
 // be loaded, or that would take the skin's pictures past their budget, is
-// the picture error, and image is unchanged.
+// the picture error, and image is unchanged. The file's "name@2x.ext"
+// sibling, when it is a picture of exactly twice the size that fits the
+// budget too, becomes image's picture2x (when the host draws above 100 %);
+// any other sibling is passed over, so a skin with a missing or broken one
+// still shows its 1x pictures.
 Outcome LoadPictureInto(SkinnedWindow& window, const std::u16string& path, Control& image);
 
 }  // namespace aurivo

@@ -25,8 +25,9 @@ bool IsWindowed(ControlKind kind) {
 int PictureWidth(const Control& image) { return image.picture ? image.picture->width : image.builtInWidth; }
 int PictureHeight(const Control& image) { return image.picture ? image.picture->height : image.builtInHeight; }
 
-void SetPicture(Control& image, std::shared_ptr<const Picture> picture) {
+void SetPicture(Control& image, std::shared_ptr<const Picture> picture, std::shared_ptr<const Picture> picture2x) {
   image.picture = std::move(picture);
+  image.picture2x = std::move(picture2x);
   if (image.AutoSize && PictureWidth(image) > 0 && PictureHeight(image) > 0) {
     image.Width = PictureWidth(image);
     image.Height = PictureHeight(image);

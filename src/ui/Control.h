@@ -108,8 +108,10 @@ bool IsWindowed(ControlKind kind);
 int PictureWidth(const Control& image);
 int PictureHeight(const Control& image);
 
-// A new picture; an auto-sized control takes its size when it has one.
-void SetPicture(Control& image, std::shared_ptr<const Picture> picture);
+// A new picture, with its double-density form or none; an auto-sized
+// control takes the picture's size when it has one.
+void SetPicture(Control& image, std::shared_ptr<const Picture> picture,
+                std::shared_ptr<const Picture> picture2x = nullptr);
 
 // Turns automatic sizing of a picture control on or off; turning it on
 // gives the control its picture's natural size.

@@ -117,8 +117,13 @@ class Place:
 
 
 class Skin:
-    def __init__(self, program_folder, name):
+    """A skin's places and pictures as the window shows them at scale 1 or
+    2: at 2 the places doubled and the pictures made for twice the density
+    ("name@2x.ext")."""
+
+    def __init__(self, program_folder, name, scale=1):
         self.folder = pathlib.Path(program_folder) / "Skins" / name
+        self.scale = scale
         self.pictures = {}
 
     def place(self, section, key):
@@ -126,13 +131,16 @@ class Skin:
         if len(parts) < 5:
             return None
         try:
-            return Place(parts[0], int(parts[1]), int(parts[2]), int(parts[3]), int(parts[4]))
+            return Place(parts[0], *(int(v) * self.scale for v in parts[1:5]))
         except ValueError:
             return None
 
     def picture(self, file):
         if file not in self.pictures:
-            self.pictures[file] = Image.open(self.folder / file).convert("RGBA")
+            path = self.folder / file
+            if self.scale == 2:
+                path = path.with_name(path.stem + "@2x" + path.suffix)
+            self.pictures[file] = Image.open(path).convert("RGBA")
         return self.pictures[file]
 
     def placed(self, section, key):
@@ -252,10 +260,13 @@ class Mouse:
 class Session:
     """One run of the program with folders of its own under work."""
 
-    def __init__(self, program, work, skin_name):
+    def __init__(self, program, work, skin_name, scale=1):
         self.program = str(pathlib.Path(program).resolve())
         self.work = pathlib.Path(work).resolve()
-        self.skin = Skin(pathlib.Path(self.program).parent, skin_name)
+        self.scale = scale
+        # Pictures show pixel for pixel at 100 and 200 %; at other scales
+        # they are compared with the 1x ones, loosely.
+        self.skin = Skin(pathlib.Path(self.program).parent, skin_name, scale if scale in (1, 2) else 1)
         self.skin_name = skin_name
         self.process = None
         self.window = None
@@ -279,6 +290,9 @@ class Session:
         env.update(XDG_CONFIG_HOME=str(self.config), HOME=str(self.work / "home"),
                    XDG_RUNTIME_DIR=str(self.work / "run"))
         env.pop("AURIVO_SIMULATE", None)
+        env.pop("QT_SCALE_FACTOR", None)
+        if self.scale != 1:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         return env
 
     def launch(self, wire_log):
@@ -320,9 +334,18 @@ class Session:
 
     def background_shown(self, capture):
         place, background = self.skin.placed("Main", "MainFormImage")
-        left, top, right, bottom = BACKGROUND_PART
-        return background is not None and all_match(capture, background, place.left, place.top,
-                                                    (left, top, right - left, bottom - top))
+        if background is None:
+            return False
+        if self.scale not in (1, 2):
+            # The middle of the part, near its colour there.
+            x, y = (BACKGROUND_PART[0] + BACKGROUND_PART[2]) // 2, (BACKGROUND_PART[1] + BACKGROUND_PART[3]) // 2
+            at = (int((place.left + x) * self.scale), int((place.top + y) * self.scale))
+            if not (0 <= at[0] < capture.width and 0 <= at[1] < capture.height):
+                return False
+            shown, wanted = capture.getpixel(at), background.getpixel((x, y))
+            return all(abs(shown[i] - wanted[i]) <= 16 for i in range(3))
+        left, top, right, bottom = (v * self.scale for v in BACKGROUND_PART)
+        return all_match(capture, background, place.left, place.top, (left, top, right - left, bottom - top))
 
     def raise_with_second_copy(self, checks, check_second):
         """A second copy, started with the same folders: it raises this one
@@ -362,7 +385,8 @@ def page_tabs(session, capture):
     place, background = session.skin.placed("Main", "MainFormImage")
     if len(fields) < 7 or background is None:
         return []
-    from_x, row_top, row_height, count = int(fields[5]), int(fields[6]), 17, 4
+    k = session.scale
+    from_x, row_top, row_height, count = int(fields[5]) * k, int(fields[6]) * k, 17 * k, 4
     back = background.load()
     shown = capture.load()
     columns = []
@@ -385,7 +409,7 @@ def page_tabs(session, capture):
             last, gap = i, 0
         elif first is not None:
             gap += 1
-            if gap > 8 and len(tabs) + 1 == count:
+            if gap > 8 * k and len(tabs) + 1 == count:
                 break
     if first is not None:
         tabs.append((from_x + first, row_top, from_x + last + 1, row_top + row_height))

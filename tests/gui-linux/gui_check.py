@@ -26,23 +26,36 @@
         by the minimise and close buttons, with one notification for the
         whole run saying that starting Aurivo again shows it; a second
         copy shows it each time.
-    gui_check.py screens AURIVO DIR
+    gui_check.py screens AURIVO DIR [SCALE]
         For each shipped skin, one run of the program: a screenshot of the
         window per page saved as DIR/linux-<skin>-<page>.png; prints each
-        file's path.
+        file's path. SCALE 2 runs it at 200 % (QT_SCALE_FACTOR=2), the
+        files named linux-<skin>-<page>@2x.png.
+    gui_check.py scaled AURIVO WORK
+        The window on scaled screens: at 200 % its client area is 1600 x
+        1000 and its screenshot reduced by 2 (2 x 2 boxes averaged) looks
+        like the 100 % one (mean difference per channel at most
+        SCALED_MEAN_DIFFERENCE); at 150 % it is 1200 x 750 and its outline
+        is the skin's scaled: each row one unbroken span, within a pixel of
+        the region's scaled edges.
 
 Needs a display (scripts/run-gui-check-linux starts Xvfb, a private session
 bus and openbox, or none for `hide`). Every wait polls a condition with a
 time limit. Exit status: 0 success, 1 a check failed, 2 bad usage.
 """
 import json
+import math
 import os
 import pathlib
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import threading
+import time
+
+from PIL import ImageChops, ImageStat
 
 from driver_support import (BACKGROUND_PART, DEFAULT_SKIN, EXIT_TIMEOUT, STEP_TIMEOUT, Checks, Mouse,
                             NotificationServer, Session, all_match, button_shows, click_and_wait, find_block,
@@ -466,7 +479,7 @@ def run_control(checks, session):
         session.end()
 
 
-def run_screens(program, output):
+def run_screens(program, output, scale=1):
     checks = Checks()
     output = pathlib.Path(output).resolve()
     output.mkdir(parents=True, exist_ok=True)
@@ -478,7 +491,7 @@ def run_screens(program, output):
     for skin in skins:
         work = output / (".work-" + skin)
         work.mkdir(exist_ok=True)
-        session = Session(program, work, skin)
+        session = Session(program, work, skin, scale)
         try:
             if session.start(checks, skin != DEFAULT_SKIN) and session.raise_with_second_copy(checks, False):
                 tabs = page_tabs(session, session.grab())
@@ -489,7 +502,7 @@ def run_screens(program, output):
                                               lambda c: fraction(c, picture, place.left, place.top) > 0.8,
                                               "%s: %s page shown" % (skin, name)):
                             continue
-                        file = output / ("linux-%s-%s.png" % (skin, name))
+                        file = output / ("linux-%s-%s%s.png" % (skin, name, "@2x" if scale == 2 else ""))
                         session.grab().save(file)
                         print(file, flush=True)
                 checks.expect(session.quit()[1] == 0, skin + ": program ends after --quit")
@@ -499,14 +512,103 @@ def run_screens(program, output):
     return 0 if checks.failures == 0 else 1
 
 
+# How far the 200 % window, reduced by 2, may differ from the 100 % one: a
+# mean over all pixels and channels, 0 to 255. The pictures are drawn at
+# twice the resolution, not enlarged, and text is drawn at twice the size,
+# so edges differ a little; a window drawn at the wrong place or size
+# differs by tens.
+SCALED_MEAN_DIFFERENCE = 6.0
+
+
+def shown_window(checks, program, work, scale):
+    """One run at scale: the window shown with its first frame painted
+    (the skin's background seen): its place and size, its screenshot, and
+    the desktop at the same place once the program has ended; Nones on
+    failure."""
+    session = Session(program, work, DEFAULT_SKIN, scale)
+    try:
+        if not (session.start(checks, False) and session.raise_with_second_copy(checks, False)):
+            return None, None, None
+        capture = session.grab()
+        checks.expect(session.quit()[1] == 0, "%g: program ends after --quit" % scale)
+        time.sleep(0.5)
+        return session.area, capture, session.grab()
+    finally:
+        session.end()
+
+
+def region_rects(path):
+    """The rectangles (left, top, right, bottom) of a region file."""
+    data = pathlib.Path(path).read_bytes()
+    size, _, count = struct.unpack_from("<3i", data, 0)
+    return [struct.unpack_from("<4i", data, size + 16 * i) for i in range(count)]
+
+
+def check_outline(checks, capture, desktop, rects, scale):
+    """Each row of the window's screenshot shows one unbroken span of the
+    window (elsewhere the desktop, as it shows once the window is gone),
+    within a device pixel of the region's rows scaled."""
+    pixels = capture.load()
+    behind = desktop.load()
+    broken, off = [], []
+
+    def edge(value):
+        """A region edge on the device: scaled, rounded half up."""
+        return math.floor(value * scale + 0.5)
+
+    for y in range(capture.height):
+        spans = [(r[0], r[2]) for r in rects if edge(r[1]) <= y < edge(r[3])]
+        inside = [x for x in range(capture.width) if pixels[x, y] != behind[x, y]]
+        if not inside or not spans:
+            if spans or inside:
+                broken.append(y)
+            continue
+        if len(inside) != inside[-1] - inside[0] + 1:
+            broken.append(y)
+        left = edge(min(s[0] for s in spans))
+        right = edge(max(s[1] for s in spans))
+        if abs(inside[0] - left) > 1 or abs(inside[-1] + 1 - right) > 1:
+            off.append(y)
+    checks.expect(not broken, "%g: every row of the window is one unbroken span (rows %s)" % (scale, broken[:10]))
+    checks.expect(not off, "%g: the outline is the region scaled, within a pixel (rows %s)" % (scale, off[:10]))
+
+
+def run_scaled(program, work):
+    checks = Checks()
+    work = pathlib.Path(work).resolve()
+    work.mkdir(parents=True, exist_ok=True)
+    _, single, _ = shown_window(checks, program, work, 1)
+    area, double, _ = shown_window(checks, program, work, 2)
+    if single is not None and double is not None:
+        checks.expect(area[2:] == (1600, 1000), "200 %%: the client area is 1600 x 1000 (was %d x %d)" % area[2:])
+        if double.size == (1600, 1000):
+            double.save(work / "scaled-200.png")
+            reduced = double.reduce(2)
+            difference = ImageChops.difference(reduced, single)
+            mean = sum(ImageStat.Stat(difference).mean) / 3
+            print("200 %%: mean difference per channel from the 100 %% window: %.2f" % mean, flush=True)
+            checks.expect(mean <= SCALED_MEAN_DIFFERENCE,
+                          "200 %%: reduced by 2 it looks like the 100 %% window (mean difference %.2f)" % mean)
+    area, partial, desktop = shown_window(checks, program, work, 1.5)
+    if partial is not None:
+        checks.expect(area[2:] == (1200, 750), "150 %%: the client area is 1200 x 750 (was %d x %d)" % area[2:])
+        partial.save(work / "scaled-150.png")
+        rects = region_rects(pathlib.Path(program).resolve().parent / "Skins" / DEFAULT_SKIN / "MainForm_Frame.rgn")
+        check_outline(checks, partial, desktop, rects, 1.5)
+    return checks.finish("Linux scaled-window check")
+
+
 def main(arguments):
     if len(arguments) == 3 and arguments[0] == "check":
         return run_check(arguments[1], arguments[2])
     if len(arguments) == 3 and arguments[0] == "hide":
         return run_hide(arguments[1], arguments[2])
-    if len(arguments) == 3 and arguments[0] == "screens":
-        return run_screens(arguments[1], arguments[2])
-    print("usage: gui_check.py check AURIVO WORK | hide AURIVO WORK | screens AURIVO DIR", file=sys.stderr)
+    if len(arguments) in (3, 4) and arguments[0] == "screens" and arguments[3:] in ([], ["1"], ["2"]):
+        return run_screens(arguments[1], arguments[2], int(arguments[3]) if len(arguments) == 4 else 1)
+    if len(arguments) == 3 and arguments[0] == "scaled":
+        return run_scaled(arguments[1], arguments[2])
+    print("usage: gui_check.py check AURIVO WORK | hide AURIVO WORK | screens AURIVO DIR [1|2] | scaled AURIVO WORK",
+          file=sys.stderr)
     return 2
 
 

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -30,6 +32,8 @@
 #include "Autostart.h"
 #include "CommandLine.h"
 #include "data/CaptionFit.h"
+#include "platform/api/Backends.h"
+#include "platform/null/NullWindowHost.h"
 #include "platform/qt/QtFormPainter.h"
 #include "platform/qt/QtInstance.h"
 #include "platform/qt/QtWindowHost.h"
@@ -121,6 +125,103 @@ TEST(QtFormPainter, TransparentControlKeysAnOpaquePictureByItsBottomLeftPixel) {
   EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
   EXPECT_EQ(image.pixel(1, 1), qRgb(0, 255, 0));
   EXPECT_EQ(image.pixel(2, 3), qRgb(255, 255, 255)) << "not keyed when the control is not transparent";
+}
+
+// A shipped picture of the Graphite skin, as the skin loads it.
+std::shared_ptr<const Picture> ShippedPicture(const std::string& file) {
+  auto picture = std::make_shared<Picture>();
+  const std::filesystem::path path = std::filesystem::path(AURIVO_DATA_DIR) / "Skins" / "Graphite" / file;
+  EXPECT_EQ(MakePictures()->Load(path.u16string(), *picture), kPictureOk) << file;
+  return picture;
+}
+
+QImage ToQImage(const Picture& picture) {
+  return QImage(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888).copy();
+}
+
+// Draws form onto an image of scale device pixels per client pixel, as a
+// scaled screen's window is drawn.
+QImage RenderAt(const Form& form, qreal scale) {
+  QImage image(qRound(form.ClientWidth * scale), qRound(form.ClientHeight * scale), QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::black);
+  {
+    QPainter painter(&image);
+    QtFormPainter().Paint(form, painter);
+  }
+  image.setDevicePixelRatio(1);
+  return image;
+}
+
+// At 200 % the background and a button are the pixels of their "@2x"
+// files, one for one: exactly the files drawn unscaled at twice the
+// coordinates over the form's colour.
+TEST(QtFormPainter, AtTwiceTheDensityPicturesAreTheirDoubleDensityFiles) {
+  Form form;
+  form.ClientWidth = 800;
+  form.ClientHeight = 500;
+  form.BackgroundColor = 0x00332211;
+  form.controls.push_back(Image(0, 0, 800, 500, ShippedPicture("back.png")));
+  form.controls.back().picture2x = ShippedPicture("back@2x.png");
+  form.controls.push_back(Image(400, 112, 70, 26, ShippedPicture("button_70x26_up.png")));
+  form.controls.back().picture2x = ShippedPicture("button_70x26_up@2x.png");
+  const QImage back2x = ToQImage(*form.controls[0].picture2x);
+  const QImage button2x = ToQImage(*form.controls[1].picture2x);
+
+  const QImage drawn = RenderAt(form, 2);
+  QImage expected(1600, 1000, QImage::Format_RGB32);
+  expected.fill(QColor(0x11, 0x22, 0x33));
+  {
+    QPainter painter(&expected);
+    painter.drawImage(QPoint(0, 0), back2x);
+    painter.drawImage(QPoint(800, 224), button2x);
+  }
+  ASSERT_EQ(drawn.size(), QSize(1600, 1000));
+  int differing = 0;
+  QPoint first;
+  for (int y = 0; y < 1000; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      if (drawn.pixel(x, y) == expected.pixel(x, y)) continue;
+      if (differing++ == 0) first = QPoint(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at " << first.x() << ", " << first.y();
+  // Opaque pixels are the files' own.
+  EXPECT_EQ(drawn.pixel(700, 600), back2x.pixel(700, 600));
+  EXPECT_EQ(drawn.pixel(800 + 70, 224 + 26), button2x.pixel(70, 26));
+  EXPECT_NE(drawn.pixel(800 + 70, 224 + 26), QColor(0x11, 0x22, 0x33).rgb());
+}
+
+// Between 100 and 200 % the double-density picture is reduced; without
+// one the picture is enlarged smoothly, never by repeating its pixels.
+TEST(QtFormPainter, OtherScalesDrawThePictureMadeForThemSmoothly) {
+  Form form;
+  form.ClientWidth = 8;
+  form.ClientHeight = 4;
+  form.BackgroundColor = 0;
+  auto edge = std::make_shared<Picture>();
+  edge->width = 2;
+  edge->height = 1;
+  edge->rgba = {0, 0, 0, 255, 255, 255, 255, 255};  // black, white
+  form.controls.push_back(Image(0, 0, 2, 1, edge));
+  form.controls.push_back(Image(4, 0, 4, 4, SolidPicture(4, 4, 0xFF0000FF)));
+  form.controls.back().picture2x = SolidPicture(8, 8, 0x0000FFFF);
+
+  const QImage twice = RenderAt(form, 2);
+  const int left = qRed(twice.pixel(1, 0));
+  const int right = qRed(twice.pixel(2, 0));
+  EXPECT_GT(left, 0) << "not a copy of the black pixel";
+  EXPECT_LT(right, 255) << "not a copy of the white pixel";
+  EXPECT_LT(left, right);
+  EXPECT_EQ(twice.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(twice.pixel(3, 0), qRgb(255, 255, 255));
+
+  const QImage half = RenderAt(form, 1.5);
+  ASSERT_EQ(half.size(), QSize(12, 6));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 6; x < 12; ++x) EXPECT_EQ(half.pixel(x, y), qRgb(0, 0, 255)) << x << ", " << y;
+  }
+  EXPECT_EQ(RenderAt(form, 1).pixel(5, 2), qRgb(255, 0, 0)) << "the 1x picture at 100 %";
 }
 
 TEST(QtFormPainter, Colours) {
@@ -297,8 +398,9 @@ TEST(CommandLine, CommandsOptionsAndBadUsage) {
 class RecordingEvents final : public WindowEvents {
  public:
   Form& form() override { return form_; }
-  void MouseDown(Control*, MouseButton) override {
+  void MouseDown(Control* control, MouseButton) override {
     log.push_back("down");
+    downAt.push_back(control == nullptr ? -1 : static_cast<long>(control - form_.controls.data()));
     if (onMouseDown) onMouseDown();
   }
   void MouseUp(Control*, MouseButton) override { log.push_back("up"); }
@@ -325,6 +427,7 @@ class RecordingEvents final : public WindowEvents {
   }
 
   std::vector<std::string> log;
+  std::vector<long> downAt;  // the index of each press's control, -1 for none
   std::function<void()> onMouseDown;
 
  private:
@@ -461,16 +564,123 @@ TEST(QtWindowHost, TrayMenuCaptionsFollowTheLanguage) {
 // table.
 class QtCaptionFit : public ::testing::TestWithParam<double> {};
 
+// Text as the Qt host draws it at a scale: the measure asks for the font
+// and the wrap width scaled; the host lays the text out with the 96-DPI
+// font (round(height / scale): exact, the scale being at least 1) and
+// draws it scaled with the window.
+struct ScaledQtTextDesktop {
+  NullSystem desktop;
+};
+
+class ScaledQtText final : private ScaledQtTextDesktop, public NullWindowHost {
+ public:
+  ScaledQtText(QtWindowHost& host, double scale) : NullWindowHost(desktop), host_(host), scale_(scale) {}
+  TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override {
+    FontSpec font96 = font;
+    font96.height = static_cast<int>(std::lround(font.height / scale_));
+    const int wrap96 = wrapWidth > 0 ? static_cast<int>(std::floor(wrapWidth / scale_)) : 0;
+    return host_.MeasureTextAt(font96, text, wrap96, scale_);
+  }
+
+ private:
+  QtWindowHost& host_;
+  double scale_;
+};
+
 TEST_P(QtCaptionFit, EveryShippedCaptionFitsItsBoxWithAMargin) {
   QtWindowHost host;
+  ScaledQtText measurer(host, GetParam());
   const test::CaptionFitReport report =
-      test::MeasureShippedCaptions(host, QString(AURIVO_DATA_DIR "/").toStdU16String(), GetParam());
+      test::MeasureShippedCaptions(measurer, QString(AURIVO_DATA_DIR "/").toStdU16String(), GetParam());
   EXPECT_GE(report.measured, 3u * 40u) << "three languages, each caption with a box";
   EXPECT_TRUE(report.misfits.empty()) << report.misfits.size() << " caption(s) do not fit at scale " << GetParam()
                                       << test::Describe(report.misfits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, QtCaptionFit, ::testing::Values(1.0));
+INSTANTIATE_TEST_SUITE_P(Scales, QtCaptionFit, ::testing::Values(1.0, 1.5, 2.0));
+
+// The window on a scaled screen (these tests run at every scale; ctest runs
+// them again at QT_SCALE_FACTOR 1.5 and 2): its client area is the form's
+// scaled, and a press lands on the model pixel under the device pixel
+// pressed, as at 100 %.
+TEST(QtWindowHostScaled, TheWindowIsTheClientAreaScaled) {
+  QtWindowHost host;
+  host.SetClientSize(800, 500);
+  QWidget& widget = *host.mainWidget();
+  widget.show();
+  const qreal scale = widget.devicePixelRatio();
+  if (const char* factor = std::getenv("QT_SCALE_FACTOR")) {
+    EXPECT_DOUBLE_EQ(scale, std::atof(factor)) << "the screen is scaled as asked";
+  }
+  EXPECT_EQ(widget.size(), QSize(800, 500)) << "in 96-DPI pixels";
+  const QImage shown = widget.grab().toImage();
+  EXPECT_EQ(shown.size(), QSize(qRound(800 * scale), qRound(500 * scale))) << "scale " << scale;
+}
+
+// The keyboard's focus ring is two 96-DPI pixels wide at every scale.
+TEST(QtWindowHostScaled, TheFocusRingScalesWithTheWindow) {
+  QtWindowHost host;
+  RecordingEvents events;
+  Form& form = events.form();
+  form.ClientWidth = 40;
+  form.ClientHeight = 20;
+  form.BackgroundColor = 0x00800000;  // navy
+  Control button = Image(4, 4, 10, 8, SolidPicture(1, 1, 0xFFFF00FF));
+  button.Stretch = true;
+  button.Tag = kEqEnableTag;
+  button.OnMouseDown = Handler::kOnImageMouseDown;
+  form.controls = {button};
+  form.focus.index = 0;
+  form.focus.ringShown = true;
+  host.Attach(&events);
+  host.SetClientSize(40, 20);
+  const qreal scale = host.mainWidget()->devicePixelRatio();
+  const QImage image = host.mainWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto edge = [scale](int model) { return static_cast<int>(std::floor(model * scale + 0.5)); };
+  const int row = edge(8);
+  EXPECT_EQ(image.pixel(edge(2) - 1, row), qRgb(0, 0, 128)) << "scale " << scale;
+  for (int x = edge(2); x < edge(4); ++x) EXPECT_EQ(image.pixel(x, row), qRgb(255, 255, 255)) << x;
+  EXPECT_EQ(image.pixel(edge(4), row), qRgb(255, 255, 0));
+  for (int x = edge(14); x < edge(16); ++x) EXPECT_EQ(image.pixel(x, row), qRgb(255, 255, 255)) << x;
+  EXPECT_EQ(image.pixel(edge(16), row), qRgb(0, 0, 128));
+  host.Attach(nullptr);
+}
+
+TEST(QtWindowHostScaled, PressesLandOnTheModelPixelUnderThePointer) {
+  QtWindowHost host;
+  RecordingEvents events;
+  Form& form = events.form();
+  form.ClientWidth = 40;
+  form.ClientHeight = 40;
+  // Two controls meeting at x = 10, and one below from y = 10.
+  form.controls = {Image(0, 0, 10, 10, nullptr), Image(10, 0, 10, 10, nullptr), Image(0, 10, 20, 10, nullptr)};
+  host.Attach(&events);
+  QWidget& widget = *host.mainWidget();
+  widget.show();
+  const qreal scale = widget.devicePixelRatio();
+  // Every device pixel across both edges, at its position as Qt reports it
+  // (its top-left corner in 96-DPI pixels).
+  const int first = static_cast<int>(std::floor(8 * scale));
+  const int last = static_cast<int>(std::ceil(12 * scale));
+  for (int device = first; device <= last; ++device) {
+    const qreal at = device / scale;
+    const int model = static_cast<int>(std::floor((device + 0.5) / scale));
+    for (const bool across : {true, false}) {
+      const QPointF local = across ? QPointF(at, 5) : QPointF(5, at);
+      events.downAt.clear();
+      QMouseEvent press(QEvent::MouseButtonPress, local, widget.mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(&widget, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, local, widget.mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(&widget, &release);
+      const long expected = model < 10 ? 0 : across ? 1 : 2;
+      EXPECT_EQ(events.downAt, std::vector<long>{expected})
+          << "device pixel " << device << (across ? " across" : " down") << " at scale " << scale;
+    }
+  }
+  host.Attach(nullptr);
+}
 
 // The keys the program acts on reach it in its own words, with the
 // modifiers held; Shift+Tab is Tab with Shift. Others go on to Qt.

@@ -21,6 +21,20 @@ bool IsCouplingModeKey(SkinKey key) {
          key == SkinKey::D3BetaInvImage || key == SkinKey::D3AlphaIndepImage || key == SkinKey::D3BetaIndepImage;
 }
 
+// Loads the picture at path and its double-density sibling
+// ("name@2x.ext"), which every shipped picture has: a valid picture of
+// exactly twice the size.
+void ExpectPictureAndDoubleDensity(Pictures& pictures, const std::u16string& path) {
+  SCOPED_TRACE(ToUtf8(path));
+  Picture single;
+  Picture twice;
+  ASSERT_EQ(pictures.Load(path, single), kPictureOk);
+  const std::size_t dot = path.rfind(u'.');
+  ASSERT_NE(dot, std::u16string::npos);
+  ASSERT_EQ(pictures.Load(path.substr(0, dot) + u"@2x" + path.substr(dot), twice), kPictureOk);
+  EXPECT_EQ((std::array{twice.width, twice.height}), (std::array{2 * single.width, 2 * single.height}));
+}
+
 class ShippedLooks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,14 +66,11 @@ TEST_F(ShippedLooks, EverySkinIsCompleteAndApplies) {
       const SkinPictureEntry& entry = window_.skin[key];
       SCOPED_TRACE(ToUtf8(InfoOf(key).key));
       ASSERT_FALSE(entry.fileName.empty());
-      Picture picture;
       // The coupling-mode pictures are stepped from the "3D" sub-folder;
       // the Indep ones are also put on the window from the skin folder.
-      if (IsCouplingModeKey(key)) {
-        EXPECT_EQ(pictures_->Load(folder + u"3D\\" + entry.fileName, picture), kPictureOk);
-      }
+      if (IsCouplingModeKey(key)) ExpectPictureAndDoubleDensity(*pictures_, folder + u"3D\\" + entry.fileName);
       if (!IsCouplingModeKey(key) || key == SkinKey::D3AlphaIndepImage || key == SkinKey::D3BetaIndepImage) {
-        EXPECT_EQ(pictures_->Load(folder + entry.fileName, picture), kPictureOk);
+        ExpectPictureAndDoubleDensity(*pictures_, folder + entry.fileName);
         // Placed and sized, so no picture depends on the layout's defaults.
         EXPECT_TRUE(entry.hasLeft && entry.hasTop && entry.hasWidth && entry.hasHeight);
       }

@@ -6,6 +6,7 @@
 #endif
 
 #include "base/FilePath.h"
+#include "base/WideText.h"
 
 #include "skin/PictureButtons.h"
 #include "skin/SkinApplication.h"
@@ -74,7 +75,8 @@ TEST_F(SkinApplication, EachPictureFileIsDecodedOnceAndShared) {
   }
   // The name's letter case does not make it another file.
   ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"RED.bmp"), window[MainControl::Menu1Image]).ok());
-  EXPECT_EQ(counting.loads, 1);
+  // Two reads: the file, and its double-density sibling looked for once.
+  EXPECT_EQ(counting.loads, 2);
   for (MainControl control : controls) EXPECT_EQ(window[control].picture, window[MainControl::CloseImage].picture);
   EXPECT_EQ(window[MainControl::Menu1Image].pictureFile, u"RED.bmp");
 
@@ -82,7 +84,7 @@ TEST_F(SkinApplication, EachPictureFileIsDecodedOnceAndShared) {
   fixture_.WriteFile("Skins/Other/red.bmp", test::SolidBitmap(30, 20, 0x0000FF));
   window.currentSkin = u"Other";
   ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), window[MainControl::CloseImage]).ok());
-  EXPECT_EQ(counting.loads, 2);
+  EXPECT_EQ(counting.loads, 4);
   EXPECT_EQ(ColorOf(window[MainControl::CloseImage]), 0x0000FFu);
   EXPECT_EQ(ColorOf(window[MainControl::LogoImage]), 0xFF0000u) << "the old skin's picture stays until replaced";
 }
@@ -105,6 +107,67 @@ TEST_F(SkinApplication, PicturesBeyondTheSkinsBudgetAreRefused) {
   fixture_.WriteFile("Skins/Other/green.bmp", test::SolidBitmap(12, 8, 0x00FF00));
   window.currentSkin = u"Other";
   EXPECT_TRUE(ApplyPictureEntry(window, Entry(u"green.bmp"), window[MainControl::LEDImage]).ok());
+}
+
+// A picture's "name@2x.ext" sibling of exactly twice its size is its
+// double-density form, decoded once with it and counted in the budget; a
+// missing, broken or wrong-sized sibling, or one past the budget, is
+// passed over and the picture serves alone.
+TEST_F(SkinApplication, ADoubleDensitySiblingComesWithItsPicture) {
+  fixture_.WriteFile("Skins/Test/red@2x.bmp", test::SolidBitmap(60, 40, 0x800000));
+  fixture_.WriteFile("Skins/Test/green@2x.bmp", "BM not a bitmap");
+  fixture_.WriteFile("Skins/Test/blue.bmp", test::SolidBitmap(10, 10, 0x0000FF));
+  fixture_.WriteFile("Skins/Test/blue@2x.bmp", test::SolidBitmap(20, 21, 0x000080));
+  fixture_.WriteFile("Skins/Test/gray.bmp", test::SolidBitmap(4, 4, 0x808080));
+  CountingPictures counting(*fixture_.pictures);
+  SkinnedWindow window(*fixture_.store, *fixture_.folders, counting, fixture_.host);
+  window.programFolder = fixture_.ProgramFolder();
+  window.SkinFolderName = u"Skins";
+  window.currentSkin = u"Test";
+  Control& close = window[MainControl::CloseImage];
+  Control& logo = window[MainControl::LogoImage];
+
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), close).ok());
+  ASSERT_NE(close.picture2x, nullptr);
+  EXPECT_EQ((std::array{close.picture2x->width, close.picture2x->height}), (std::array{60, 40}));
+  EXPECT_EQ(close.picture2x->rgba[0], 0x80);
+  EXPECT_EQ((std::array{close.Width, close.Height}), (std::array{30, 20})) << "sized by the 1x picture";
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"Red.BMP"), logo).ok());
+  EXPECT_EQ(logo.picture2x, close.picture2x) << "shared like the picture";
+  EXPECT_EQ(counting.loads, 2);
+  EXPECT_EQ(window.skinPictures.pixels, 30 * 20 + 60 * 40);
+
+  // Broken, wrong-sized or missing: the 1x picture alone, a control's old
+  // double-density picture gone with its old picture.
+  for (const char16_t* file : {u"green.bmp", u"blue.bmp", u"gray.bmp"}) {
+    SCOPED_TRACE(ToUtf8(file));
+    ASSERT_TRUE(ApplyPictureEntry(window, Entry(file), logo).ok());
+    ASSERT_NE(logo.picture, nullptr);
+    EXPECT_EQ(logo.picture2x, nullptr);
+  }
+  EXPECT_EQ(window.skinPictures.pixels, 30 * 20 + 60 * 40 + 12 * 8 + 10 * 10 + 4 * 4);
+  const int loads = counting.loads;
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"blue.bmp"), close).ok());
+  EXPECT_EQ(counting.loads, loads) << "a passed-over sibling is not read again";
+  EXPECT_EQ(close.picture2x, nullptr);
+
+  // Past the budget the sibling is passed over, the picture still loads.
+  window.currentSkin = u"Other";
+  fixture_.WriteFile("Skins/Other/red.bmp", test::SolidBitmap(30, 20, 0xFF0000));
+  fixture_.WriteFile("Skins/Other/red@2x.bmp", test::SolidBitmap(60, 40, 0x800000));
+  window.skinPictures.budget = 30 * 20 + 60 * 40 - 1;
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), close).ok());
+  EXPECT_NE(close.picture, nullptr);
+  EXPECT_EQ(close.picture2x, nullptr);
+  EXPECT_EQ(window.skinPictures.pixels, 30 * 20);
+
+  // A host that draws only at 100 % does not have the siblings read.
+  window.currentSkin = u"Test";
+  fixture_.host.doubleDensityPictures = false;
+  const int before = counting.loads;
+  ASSERT_TRUE(ApplyPictureEntry(window, Entry(u"red.bmp"), close).ok());
+  EXPECT_EQ(counting.loads, before + 1);
+  EXPECT_EQ(close.picture2x, nullptr);
 }
 
 TEST_F(SkinApplication, ApplyPictureEntryPlacesAndSizes) {

@@ -22,7 +22,13 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DATA = os.path.join(ROOT, "data")
-SCALE = 3  # pictures are drawn at three times their size, then reduced
+SUPERSAMPLE = 3  # pictures are drawn at three times their size, then reduced
+# Every skin picture is made twice: for 96-DPI screens and, as
+# "<name>@2x.<ext>" beside it, for twice that density. While a picture is
+# drawn, DENSITY is the density it is made for and SCALE the drawing's
+# pixels per window pixel (at_density sets both).
+DENSITY = 1
+SCALE = SUPERSAMPLE
 
 # ---------------------------------------------------------------- themes
 
@@ -95,12 +101,27 @@ def mix(a, b, amount):
     return tuple(int(round(a[i] + (b[i] - a[i]) * amount)) for i in range(3)) + (255,)
 
 
+def at_density(density, draw):
+    """draw() with the pictures made for density (1 or 2)."""
+    global DENSITY, SCALE
+    DENSITY, SCALE = density, SUPERSAMPLE * density
+    try:
+        return draw()
+    finally:
+        DENSITY, SCALE = 1, SUPERSAMPLE
+
+
 def ss(size):
     return (size[0] * SCALE, size[1] * SCALE)
 
 
+def dense(size):
+    """A size in window pixels as pixels of the picture being made."""
+    return (size[0] * DENSITY, size[1] * DENSITY)
+
+
 def finish(img, size):
-    return img.resize(size, Image.LANCZOS)
+    return img.resize(dense(size), Image.LANCZOS)
 
 
 def vgradient(size, top, bottom):
@@ -254,7 +275,8 @@ def display(t, size, grid=True):
     d = ImageDraw.Draw(img)
     if grid:
         for y in range(0, big[1], 12 * SCALE):
-            d.line([(6 * SCALE, y), (big[0] - 6 * SCALE, y)], fill=mix(t["display"], t["grid"], 0.45), width=1)
+            d.line([(6 * SCALE, y), (big[0] - 6 * SCALE, y)], fill=mix(t["display"], t["grid"], 0.45),
+                   width=DENSITY)
     d.rounded_rectangle([0, 0, big[0] - 1, big[1] - 1], radius=10 * SCALE, outline=t["display_edge"] + (255,),
                         width=SCALE)
     return finish(img, size)
@@ -266,14 +288,15 @@ def eq_page(t):
     img = display(t, (pw, ph))
     if t["band_plate"]:
         plate_img = plate(t, (BANDS[-1] - BANDS[0] + 60, 20))
-        img.alpha_composite(plate_img, (BANDS[0] - 30 - px, BAND_NAMES_TOP - 2 - py))
+        img.alpha_composite(plate_img, dense((BANDS[0] - 30 - px, BAND_NAMES_TOP - 2 - py)))
     return img
 
 
 def separator(t, size):
-    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    img = Image.new("RGBA", dense(size), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.line([(1, 2), (1, size[1] - 3)], fill=t["key_edge"] + (160,), width=1)
+    k = DENSITY
+    d.rectangle([k, 2 * k, 2 * k - 1, (size[1] - 2) * k - 1], fill=t["key_edge"] + (160,))
     return img
 
 
@@ -374,7 +397,7 @@ def microphone(t, size):
 
 def room(t, size, radius):
     big = ss(size)
-    img = display(t, big, grid=False)
+    img = display(t, (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE), grid=False)
     d = ImageDraw.Draw(img)
     w, h = big
     # floor plan: walls, a couch and the listening circle
@@ -382,7 +405,7 @@ def room(t, size, radius):
                 width=SCALE)
     for i in range(1, 8):
         x = w * i / 8
-        d.line([(x, 8 * SCALE), (x, h - 8 * SCALE)], fill=t["grid"] + (120,), width=1)
+        d.line([(x, 8 * SCALE), (x, h - 8 * SCALE)], fill=t["grid"] + (120,), width=DENSITY)
     cx, cy, r = w / 2, h / 2, radius * SCALE + 12 * SCALE
     for k, a in ((1.0, 160), (0.66, 70), (0.33, 50)):
         d.ellipse([cx - r * k, cy - r * k, cx + r * k, cy + r * k], outline=t["accent"] + (a,), width=SCALE)
@@ -392,7 +415,7 @@ def room(t, size, radius):
     d.ellipse([cx - 9 * SCALE, cy - 9 * SCALE, cx + 9 * SCALE, cy + 9 * SCALE], fill=t["ink"] + (255,))
     d.polygon([(cx, cy - 16 * SCALE), (cx - 5 * SCALE, cy - 9 * SCALE), (cx + 5 * SCALE, cy - 9 * SCALE)],
               fill=t["ink"] + (255,))
-    return img.resize(size, Image.LANCZOS) if img.size != size else img
+    return finish(img, size)
 
 
 def speaker(t, size, sub):
@@ -415,7 +438,7 @@ def speaker(t, size, sub):
 def effect_scene(t, size, kind):
     """Stylised illustrations of the room effects."""
     big = ss(size)
-    img = display(t, big, grid=False)
+    img = display(t, (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE), grid=False)
     d = ImageDraw.Draw(img)
     w, h = big
     line = t["ink"] + (255,)
@@ -460,7 +483,7 @@ def effect_scene(t, size, kind):
             r = (i + 1) * 16 * SCALE
             d.arc([w / 2 - r, h * 0.55 - r, w / 2 + r, h * 0.55 + r], 200, 340, fill=t["accent"] + (200 - i * 30,),
                   width=SCALE)
-    return img.resize(size, Image.LANCZOS)
+    return finish(img, size)
 
 
 def coupling(t, size, mode):
@@ -482,7 +505,7 @@ def coupling(t, size, mode):
     elif mode == "inv":
         d.line([(xs[0] + 8 * SCALE, h * 0.3), (xs[1] - 8 * SCALE, h * 0.7)], fill=t["ink"] + (255,), width=SCALE)
         d.line([(xs[0] + 8 * SCALE, h * 0.7), (xs[1] - 8 * SCALE, h * 0.3)], fill=t["ink"] + (120,), width=SCALE)
-    return img.resize(size, Image.LANCZOS)
+    return finish(img, size)
 
 
 def background(t, corner):
@@ -561,8 +584,9 @@ def rounded_region(width, height, radius):
 
 # ---------------------------------------------------------------- one skin
 
-def build_skin(name, t):
-    folder = os.path.join(DATA, "Skins", name)
+def skin_pictures(name, t):
+    """Every picture of a skin, by its path in the skin folder, made for
+    the density at_density set."""
     files = {}
 
     def put(file, img):
@@ -607,11 +631,31 @@ def build_skin(name, t):
     put("room.png", room(t, ROOM[2:], t["radius"]))
     put("speaker.png", speaker(t, (24, 24), False))
     put("subwoofer.png", speaker(t, (24, 24), True))
-
-    for file, img in files.items():
-        save(img, os.path.join(folder, file))
     for mode in ("indep", "dep", "inv"):
-        save(coupling(t, (58, 52), mode), os.path.join(folder, "3D", "coupling_%s.png" % mode))
+        put("3D/coupling_%s.png" % mode, coupling(t, (58, 52), mode))
+    return files
+
+
+def double_density_name(file):
+    """"knob.png" -> "knob@2x.png": where a skin keeps the picture made for
+    twice the density."""
+    stem, extension = os.path.splitext(file)
+    return stem + "@2x" + extension
+
+
+def build_skin(name, t):
+    folder = os.path.join(DATA, "Skins", name)
+    pictures = skin_pictures(name, t)
+    doubles = at_density(2, lambda: skin_pictures(name, t))
+    for file, img in pictures.items():
+        double = doubles[file]
+        if double.size != (2 * img.size[0], 2 * img.size[1]):
+            sys.exit("%s/%s: the double-density picture is %dx%d, not twice %dx%d" %
+                     (name, file, double.size[0], double.size[1], img.size[0], img.size[1]))
+        save(img, os.path.join(folder, file))
+        save(double, os.path.join(folder, double_density_name(file)))
+    corner = t["corner"]
+    kw, kh = t["knob"]
     with open(os.path.join(folder, "MainForm_Frame.rgn"), "wb") as out:
         out.write(rounded_region(800, 500, corner))
 

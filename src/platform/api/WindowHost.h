@@ -108,6 +108,10 @@ class WindowHost {
   virtual TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) = 0;
   // The screen's density in pixels per inch (96 at 100 %).
   virtual int ScreenPixelsPerInch() = 0;
+  // Whether the window may be drawn at more than 96 pixels per inch, so
+  // that skins' double-density pictures (Control::picture2x) are worth
+  // loading; a host that draws only at 100 % spares their memory.
+  virtual bool UsesDoubleDensityPictures() { return true; }
   // Gives the main window the outline made of rects; an empty list gives
   // no outline, so the window is its whole rectangle.
   virtual void SetWindowRegion(const std::vector<RegionRect>& rects) = 0;

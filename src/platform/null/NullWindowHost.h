@@ -58,6 +58,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
 
   TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override;
   int ScreenPixelsPerInch() override { return pixelsPerInch; }
+  bool UsesDoubleDensityPictures() override { return doubleDensityPictures; }
   void SetWindowRegion(const std::vector<RegionRect>& rects) override { region = rects; }
   void SetClientSize(int width, int height) override {
     clientWidth = width;
@@ -115,6 +116,7 @@ class NullWindowHost : public WindowHost, public DeviceNotifications {
 
   // What the window asked for.
   int pixelsPerInch = 96;
+  bool doubleDensityPictures = true;  // a desktop with a screen above 100 %
   int clientWidth = 800;
   int clientHeight = 500;
   std::vector<RegionRect> region;

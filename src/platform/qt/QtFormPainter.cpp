@@ -156,8 +156,65 @@ const QImage& QtFormPainter::Keyed(CachedPicture& cached, const Picture& source)
   return cached.keyed;
 }
 
-void QtFormPainter::DrawPicture(const Control& control, QPainter& painter) {
+const QImage* QtFormPainter::ForScale(const Control& control, qreal scale) {
+  // Above 1x the picture made for twice the density is the better source,
+  // reduced or enlarged; below, the 1x picture reduced.
+  const std::shared_ptr<const Picture>& source = scale > 1 && control.picture2x ? control.picture2x : control.picture;
+  CachedPicture* cached = Prepare(source);
+  if (cached == nullptr) return nullptr;
+  const bool keyed = control.Transparent && cached->opaque;
+  const QImage& image = keyed ? Keyed(*cached, *source) : cached->image;
+  const Picture& picture = *control.picture;
+  const QSize size(std::max(1, qRound(picture.width * scale)), std::max(1, qRound(picture.height * scale)));
+  // The double-density picture at 200 %: drawn as it is.
+  if (image.size() == size) return &image;
+
+  const ScaledKey key{source.get(), qRound(scale * 1000), keyed};
+  auto found = scaled_.find(key);
+  if (found != scaled_.end() && found->second.source.lock() == source) return &found->second.image;
+  // Area-averaged when reduced, bilinear when enlarged.
+  QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (scaled.isNull()) return nullptr;
+  ScaledPicture& stored = scaled_[key];
+  stored.source = source;
+  stored.image = std::move(scaled);
+  return &stored.image;
+}
+
+void QtFormPainter::DrawPicture(const Control& control, QPainter& painter, qreal scale) {
   if (!control.picture) return;
+  const Picture& picture = *control.picture;
+  if (qFuzzyCompare(scale, 1.0) || scale <= 0) {
+    DrawPictureAsItIs(control, painter);
+    return;
+  }
+  if (control.Stretch) {
+    // Stretched anyway: drawn from the better picture, smoothly.
+    if (control.Width <= 0 || control.Height <= 0) return;
+    const std::shared_ptr<const Picture>& source = scale > 1 && control.picture2x ? control.picture2x : control.picture;
+    CachedPicture* cached = Prepare(source);
+    if (cached == nullptr) return;
+    const QImage& image = control.Transparent && cached->opaque ? Keyed(*cached, *source) : cached->image;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(ControlRect(control), image, image.rect());
+    painter.restore();
+    return;
+  }
+  const QImage* image = ForScale(control, scale);
+  if (image == nullptr) return;
+  // Natural size from the top-left corner, cut at the control's edges; the
+  // picture's pixels land on the device's pixels one for one.
+  const int width = std::min(picture.width, control.Width);
+  const int height = std::min(picture.height, control.Height);
+  if (width <= 0 || height <= 0) return;
+  const qreal across = static_cast<qreal>(image->width()) / picture.width;
+  const qreal down = static_cast<qreal>(image->height()) / picture.height;
+  painter.drawImage(QRectF(control.Left, control.Top, width, height), *image,
+                    QRectF(0, 0, width * across, height * down));
+}
+
+void QtFormPainter::DrawPictureAsItIs(const Control& control, QPainter& painter) {
   CachedPicture* cached = Prepare(control.picture);
   if (cached == nullptr) return;
   const QImage& image = control.Transparent && cached->opaque ? Keyed(*cached, *control.picture) : cached->image;
@@ -255,13 +312,15 @@ void QtFormPainter::Paint(const Form& form, QPainter& painter) {
 }
 
 void QtFormPainter::Paint(const Form& form, QPainter& painter, const QRect& area) {
+  const QPaintDevice* device = painter.device();
+  const qreal scale = device != nullptr ? device->devicePixelRatio() : 1.0;
   painter.fillRect(QRect(0, 0, form.ClientWidth, form.ClientHeight).intersected(area), ToQColor(form.BackgroundColor));
   for (const Control& control : form.controls) {
     if (!control.Visible) continue;
     // A control draws nothing outside its box.
     if (!ControlRect(control).intersects(area)) continue;
     switch (control.kind) {
-      case ControlKind::kImage: DrawPicture(control, painter); break;
+      case ControlKind::kImage: DrawPicture(control, painter, scale); break;
       case ControlKind::kLabel: DrawLabel(control, painter); break;
       case ControlKind::kBevel:
         if (control.Width > 0 && control.Height > 0) {
@@ -276,6 +335,7 @@ void QtFormPainter::Paint(const Form& form, QPainter& painter, const QRect& area
   }
   // Pictures no control holds any more.
   std::erase_if(pictures_, [](const auto& entry) { return entry.second.source.expired(); });
+  std::erase_if(scaled_, [](const auto& entry) { return entry.second.source.expired(); });
 }
 
 }  // namespace aurivo

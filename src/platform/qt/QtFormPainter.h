@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QString>
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +65,14 @@ class QtFormPainter {
   // Draws form in client coordinates: the form's background colour over
   // its client area, then every visible control in component order.
   // Converted pictures are kept between calls.
+  //
+  // On a device of more than one pixel per client pixel (Qt's device pixel
+  // ratio s: a scaled screen, or an image made for one) every picture is
+  // drawn from the picture made for s: at 2 the control's picture2x as it
+  // is; between 1 and 2 (and above 2) picture2x scaled to s; without a
+  // picture2x the picture itself smoothly enlarged, never by repeating
+  // pixels. Each picture is scaled once per scale. Text, lines and boxes
+  // are drawn at the device's resolution by Qt itself.
   void Paint(const Form& form, QPainter& painter);
   // The same, limited to the controls that reach into area (the caller
   // clips to it).
@@ -77,14 +87,32 @@ class QtFormPainter {
     QImage keyed;        // opaque pictures: the bottom-left colour see-through, once drawn so
   };
 
+  // A picture scaled for a device scale: which picture it was made from
+  // (the control's picture or picture2x), kept while that picture lives.
+  struct ScaledPicture {
+    std::weak_ptr<const Picture> source;
+    QImage image;  // premultiplied, round(width x s) x round(height x s) of the 1x picture
+  };
+  struct ScaledKey {
+    const Picture* source;
+    int scaleThousandths;
+    bool keyed;
+    auto operator<=>(const ScaledKey&) const = default;
+  };
+
   CachedPicture* Prepare(const std::shared_ptr<const Picture>& picture);
   const QImage& Keyed(CachedPicture& cached, const Picture& source);
-  void DrawPicture(const Control& control, QPainter& painter);
+  // The control's picture as drawn at scale s (> 0, not 1), or nullptr.
+  const QImage* ForScale(const Control& control, qreal scale);
+  void DrawPicture(const Control& control, QPainter& painter, qreal scale);
+  // At one device pixel per client pixel: the picture's own pixels.
+  void DrawPictureAsItIs(const Control& control, QPainter& painter);
   void DrawLabel(const Control& control, QPainter& painter);
   void DrawCheckBox(const Form& form, const Control& control, QPainter& painter);
   void DrawList(const Control& control, QPainter& painter);
 
   std::unordered_map<const Picture*, CachedPicture> pictures_;
+  std::map<ScaledKey, ScaledPicture> scaled_;
   QtFontCache fonts_;
 };
 

@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "base/FilePath.h"
@@ -64,6 +65,16 @@ std::optional<MouseButton> ToMouseButton(Qt::MouseButton button) {
     case Qt::MiddleButton: return MouseButton::kMiddle;
     default: return std::nullopt;
   }
+}
+
+// A pointer position, in Qt's logical pixels (the model's 96-DPI pixels),
+// as the model pixel under the device pixel the pointer is on. Qt gives a
+// device pixel as its top-left corner over the scale, so at 200 % device
+// pixel 1491 is 745.5: the right half of model pixel 745, which rounding
+// would make 746. The device pixel's centre decides.
+QPoint ModelPoint(QPointF position, qreal scale) {
+  const qreal half = scale > 0 ? 0.5 / scale : 0.5;
+  return QPoint(qFloor(position.x() + half), qFloor(position.y() + half));
 }
 
 // The control a press at (x, y) reaches: a visible control with a window
@@ -120,7 +131,7 @@ class QtMainWidget final : public QWidget, public QtAccessibleSource {
     if (!host_.OnKey(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
   }
   void wheelEvent(QWheelEvent* event) override {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ModelPoint(event->position(), devicePixelRatio());
     host_.OnWheel(event->angleDelta().y(), at.x(), at.y());
   }
   // Screen readers: the drawn controls, read from the form.
@@ -142,7 +153,7 @@ class QtMainWidget final : public QWidget, public QtAccessibleSource {
   void Mouse(QMouseEvent* event, bool press) {
     const std::optional<MouseButton> button = ToMouseButton(event->button());
     if (!button) return;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = ModelPoint(event->position(), devicePixelRatio());
     host_.OnMouse(press, *button, at.x(), at.y());
   }
 
@@ -192,7 +203,7 @@ class QtPointerHook final : public QObject {
       return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint global = mouse->globalPosition().toPoint();
+    const QPoint global = ModelPoint(mouse->globalPosition(), static_cast<QWindow*>(watched)->devicePixelRatio());
     const ScreenPoint point{global.x(), global.y()};
     if (type == QEvent::MouseMove) {
       host_.FollowPointer(point, (mouse->buttons() & Qt::LeftButton) != 0);
@@ -592,11 +603,32 @@ TextExtent QtWindowHost::MeasureText(const FontSpec& font, std::u16string_view t
 }
 
 int QtWindowHost::ScreenPixelsPerInch() {
-  // The window is scaled as a whole on a scaled screen (the skin is drawn
-  // for 96 pixels per inch); the logical density is what is left over,
-  // as a font-only setting of the desktop.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? std::max(1, qRound(screen->logicalDotsPerInchY())) : 96;
+  // The window is scaled as a whole, text with it (Qt's device pixel
+  // ratio, fractional ones too): the form, its boxes and its fonts stay in
+  // 96-DPI pixels at every density, so the captions keep their size
+  // relative to their boxes.
+  return 96;
+}
+
+bool QtWindowHost::UsesDoubleDensityPictures() {
+  // Any screen above 100 % at start: the window may be shown there.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  return std::any_of(screens.begin(), screens.end(),
+                     [](const QScreen* screen) { return screen->devicePixelRatio() > 1.0; });
+}
+
+TextExtent QtWindowHost::MeasureTextAt(const FontSpec& font, std::u16string_view text, int wrapWidth, qreal scale) {
+  // Laid out in 96-DPI pixels as the window lays it out, and drawn scaled
+  // with the window: the extent in device pixels, rounded up.
+  const QFontMetricsF metrics(painter_.fonts().Get(font));
+  const QString qtext = ToQString(text);
+  const QSizeF size =
+      wrapWidth > 0
+          ? metrics.boundingRect(QRectF(0, 0, wrapWidth, 1 << 20), LabelTextFlags(TextAlignment::kLeft, true), qtext)
+                .size()
+          : metrics.size(Qt::TextShowMnemonic | Qt::TextExpandTabs, qtext);
+  return TextExtent{static_cast<int>(std::ceil(size.width() * scale - 1e-6)),
+                    static_cast<int>(std::ceil(size.height() * scale - 1e-6))};
 }
 
 void QtWindowHost::SetWindowRegion(const std::vector<RegionRect>& rects) {

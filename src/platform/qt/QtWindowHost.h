@@ -123,9 +123,15 @@ class QtWindowHost final : public WindowHost, public DeviceNotifications {
   // The tray icon's menu as it is now (Language and Skin submenus, Close).
   QMenu* trayMenu() const { return trayMenu_.get(); }
 
+  // The size of text as this host draws it at scale (Qt's device pixel
+  // ratio), in device pixels: laid out in 96-DPI pixels (wrapWidth too)
+  // and scaled, rounded up.
+  TextExtent MeasureTextAt(const FontSpec& font, std::u16string_view text, int wrapWidth, qreal scale);
+
   // WindowHost.
   TextExtent MeasureText(const FontSpec& font, std::u16string_view text, int wrapWidth) override;
   int ScreenPixelsPerInch() override;
+  bool UsesDoubleDensityPictures() override;
   void SetWindowRegion(const std::vector<RegionRect>& rects) override;
   void SetClientSize(int width, int height) override;
   std::uint32_t SetApplicationIcon(const std::u16string& path) override;
