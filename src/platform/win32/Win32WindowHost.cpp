@@ -684,6 +684,14 @@ TextExtent Win32WindowHost::MeasureText(const FontSpec& font, std::u16string_vie
 // them twice.
 int Win32WindowHost::ScreenPixelsPerInch() { return win32::DeviceScale::kModelDpi; }
 
+// The window's screen or the system's density above 100 %: a program
+// that only ever draws at 100 % does not hold the 2x pictures. A window
+// later moved to a denser screen enlarges its 1x pictures smoothly until
+// the skin is loaded again.
+bool Win32WindowHost::UsesDoubleDensityPictures() {
+  return scale_.dpi() > win32::DeviceScale::kModelDpi || ScreenDpi(nullptr) > win32::DeviceScale::kModelDpi;
+}
+
 void Win32WindowHost::ApplyDensity(int dpi) {
   scale_ = win32::DeviceScale(dpi);
   accessibility_.SetScale(scale_);

@@ -130,6 +130,7 @@ class Win32WindowHost final : public WindowHost, public DeviceNotifications {
   void SuppressMainWindow() override { suppressed_ = true; }
   // The class of the version record below.
   std::uint8_t SystemVersionClass() override;
+  bool UsesDoubleDensityPictures() override;
 
   // The version record of the running system, the kernel's own.
 
