@@ -238,8 +238,8 @@ int RunProgram(int argc, char** argv, const RunOptions& options) {
   DeviceNotifications& notifications =
       simulation ? static_cast<DeviceNotifications&>(host) : static_cast<DeviceNotifications&>(real->monitor);
   Program program({system.With(host, notifications), simulation ? simulation->devices.services() : real->services(),
-                   simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog] {
-                     if (wireLog) wireLog->Flush();
+                   simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog, &simulation] {
+                     if (simulation) sim::WireLogWriter::TakeWireLog(wireLog.get(), simulation->devices.codec);
                    }});
   TAudioMainForm& mainForm = program.form();
   WindowEvents& events = program.events();

@@ -174,6 +174,7 @@ class TAudioMainForm final : public WindowEvents {
   void RefreshMicrophone();
   void OnDeviceArrival(const DeviceNotice& notice);
   void OnDeviceRemoval(const DeviceNotice& notice);
+  void TakePresentDevice();
   void ShutDown();
   void ShutDownCodec();
 

@@ -194,6 +194,12 @@ void TAudioMainForm::OnDeviceRemoved(const DeviceNotice& notice) {
 void TAudioMainForm::OnDeviceArrival(const DeviceNotice& notice) {
   if (device_.presence) return;
   if (notice.kind != DeviceKind::kHidInterface) return;
+  TakePresentDevice();
+}
+
+// Finds and opens a present supported device and puts the window's
+// settings on it; nothing changes when none is found.
+void TAudioMainForm::TakePresentDevice() {
   const std::u16string hardwareId = FindDevice(devices_.audio, system_.cipher, window_.programFolder);
   if (hardwareId.empty()) return;
   const bool opened = OpenDevice(device_, devices_.hid, driver_, hardwareId);
@@ -214,7 +220,9 @@ void TAudioMainForm::OnDeviceArrival(const DeviceNotice& notice) {
   ShowError(PutSettingsOnDevice(sound));
 }
 
-// Only the removal of the HID interface in use forgets the device.
+// Only the removal of the HID interface in use forgets the device. A
+// second supported codec still plugged in is taken at once, as if it had
+// just arrived: it announces nothing more by itself.
 void TAudioMainForm::OnDeviceRemoval(const DeviceNotice& notice) {
   if (notice.kind != DeviceKind::kHidInterface) return;
   const ForgetResult forgotten = ForgetDevice(device_, notice.path);
@@ -223,6 +231,7 @@ void TAudioMainForm::OnDeviceRemoval(const DeviceNotice& notice) {
   if (forgotten.handleWasOpen) {
     meter_.StopMicMeter();
     micHold_.reset();
+    TakePresentDevice();
   }
 }
 
@@ -248,7 +257,7 @@ void TAudioMainForm::ShutDownCodec() {
   ApplyFbm(sound, 1);
   ApplyEq3DFlag(sound, 0);
   Apply3DEnable(sound, 0);
-  std::unique_ptr<HidDevice> codec = OpenHidDevice(devices_.hid, device_.vendorId, device_.productId);
+  std::unique_ptr<HidDevice> codec = OpenDeviceInUse(devices_.hid, device_);
   // A device that is gone gets nothing more. One still present whose
   // interface did not open this once still has its driver switched off.
   if (!codec && !device_.presence) return;

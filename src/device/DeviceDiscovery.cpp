@@ -94,8 +94,11 @@ std::u16string FindDevice(AudioDevices& audio, DesCipher& cipher, const std::u16
 
 bool OpenDevice(ActiveDevice& device, HidBus& bus, DriverChannel& driver, std::u16string_view hardwareId) {
   ParseVidPid(hardwareId, device.vendorId, device.productId);
-  device.presence = OpenHidDevice(bus, device.vendorId, device.productId);
+  device.interfacePath.clear();
+  device.noticePath.clear();
+  device.presence = OpenHidDevice(bus, device.vendorId, device.productId, &device.interfacePath);
   if (device.presence) {
+    device.noticePath = bus.NoticePath(device.interfacePath);
     device.DeviceActive = 1;
     device.SyncOn = 1;
     driver.SetDriverDevicePath(device.vendorId, device.productId);
@@ -106,17 +109,32 @@ bool OpenDevice(ActiveDevice& device, HidBus& bus, DriverChannel& driver, std::u
   return false;
 }
 
+std::unique_ptr<HidDevice> OpenDeviceInUse(HidBus& bus, const ActiveDevice& device) {
+  if (device.interfacePath.empty()) return OpenHidDevice(bus, device.vendorId, device.productId);
+  std::unique_ptr<HidDevice> opened = bus.Open(device.interfacePath);
+  std::uint16_t vendor = 0;
+  std::uint16_t product = 0;
+  if (!opened || !opened->Attributes(vendor, product) || vendor != device.vendorId || product != device.productId) {
+    return nullptr;
+  }
+  return opened;
+}
+
 ForgetResult ForgetDevice(ActiveDevice& device, std::u16string_view path) {
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   ParseVidPid(path, vendorId, productId);
   ForgetResult result;
   if (vendorId != device.vendorId || productId != device.productId) return result;
+  // Notice paths differ in case between system calls; the IDs matched.
+  if (!device.noticePath.empty() && UpperAscii(path) != UpperAscii(device.noticePath)) return result;
   device.DeviceActive = 0;
   device.SyncOn = 0;
   result.wasDeviceInUse = true;
   result.handleWasOpen = device.presence != nullptr;
   device.presence.reset();
+  device.interfacePath.clear();
+  device.noticePath.clear();
   return result;
 }
 

@@ -24,6 +24,11 @@ struct ActiveDevice {
   std::int32_t SyncOn = 0;
   // Held while the device is present; only marks presence, no reports.
   std::unique_ptr<HidDevice> presence;
+  // The interface the presence handle holds, by its bus path and by the
+  // path its notices carry; both empty while no device is in use. With two
+  // codecs of the same IDs plugged in, these tell the one in use.
+  std::u16string interfacePath;
+  std::u16string noticePath;
 
   ActiveDevice();
 };
@@ -50,8 +55,16 @@ std::u16string FindDevice(AudioDevices& audio, DesCipher& cipher, const std::u16
 // as the presence handle; sets the driver path when it opens.
 bool OpenDevice(ActiveDevice& device, HidBus& bus, DriverChannel& driver, std::u16string_view hardwareId);
 
+// A handle for one command sequence: the very interface in use while a
+// device is (nullptr when that one no longer opens or has changed IDs,
+// never another codec with the same IDs); while none is, the first
+// interface with the device's IDs.
+std::unique_ptr<HidDevice> OpenDeviceInUse(HidBus& bus, const ActiveDevice& device);
+
 // A removal notice for path: when its IDs are those of the device in use,
-// the device is marked absent and its presence handle closed.
+// and, while the presence handle is held, it names that handle's own
+// interface, the device is marked absent and its presence handle closed.
+// The removal of another interface with the same IDs changes nothing.
 struct ForgetResult {
   bool wasDeviceInUse = false;
   bool handleWasOpen = false;

@@ -24,13 +24,17 @@ bool SendSetAddress(HidDevice& device, std::uint16_t length, std::uint16_t addre
 
 }  // namespace
 
-std::unique_ptr<HidDevice> OpenHidDevice(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId) {
+std::unique_ptr<HidDevice> OpenHidDevice(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
+                                         std::u16string* openedPath) {
   for (const std::u16string& path : bus.PresentInterfaces()) {
     std::unique_ptr<HidDevice> device = bus.Open(path);
     if (!device) continue;
     std::uint16_t vendor = 0;
     std::uint16_t product = 0;
-    if (device->Attributes(vendor, product) && vendor == vendorId && product == productId) return device;
+    if (device->Attributes(vendor, product) && vendor == vendorId && product == productId) {
+      if (openedPath != nullptr) *openedPath = path;
+      return device;
+    }
   }
   return nullptr;
 }

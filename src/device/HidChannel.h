@@ -26,8 +26,10 @@ inline constexpr std::uint8_t kReadBits = 0x30;
 inline constexpr std::uint8_t kWriteBits = 0x3C;
 
 // The first present HID interface that opens and carries both IDs, in
-// enumeration order; nullptr when there is none.
-std::unique_ptr<HidDevice> OpenHidDevice(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId);
+// enumeration order; nullptr when there is none. openedPath, when given,
+// receives the interface's path.
+std::unique_ptr<HidDevice> OpenHidDevice(HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
+                                         std::u16string* openedPath = nullptr);
 
 // Report lengths from the capabilities; 0 when unavailable.
 std::uint16_t GetOutputReportLength(HidDevice& device);

@@ -9,9 +9,7 @@ namespace aurivo {
 
 namespace {
 
-std::unique_ptr<HidDevice> OpenCodec(HidBus& hid, const ActiveDevice& device) {
-  return OpenHidDevice(hid, device.vendorId, device.productId);
-}
+std::unique_ptr<HidDevice> OpenCodec(HidBus& hid, const ActiveDevice& device) { return OpenDeviceInUse(hid, device); }
 
 bool Synchronised(const SoundContext& context) { return context.device.SyncOn == 1; }
 

@@ -57,9 +57,7 @@ std::u16string Folder(Folders& folders, const char16_t* variable, const std::u16
   return KeepWidth(folders.EnvironmentVariable(variable), kEnvironmentChars) + u"\\" + perUserFolder;
 }
 
-bool DevicePresent(SoundContext& context) {
-  return OpenHidDevice(context.hid, context.device.vendorId, context.device.productId) != nullptr;
-}
+bool DevicePresent(SoundContext& context) { return OpenDeviceInUse(context.hid, context.device) != nullptr; }
 
 // Redraws a two-state button in the state of setting without changing it.
 Outcome ShowButtonState(SoundContext& context, int tag, std::uint32_t setting) {
@@ -101,7 +99,7 @@ std::uint32_t ApplyLedSetting(SoundContext& context, Outcome& outcome) {
 std::uint32_t Apply3DSettings(SoundContext& context) {
   SoundSettings& settings = context.settings;
   if (settings.D3Enabled != 1) {
-    std::unique_ptr<HidDevice> device = OpenHidDevice(context.hid, context.device.vendorId, context.device.productId);
+    std::unique_ptr<HidDevice> device = OpenDeviceInUse(context.hid, context.device);
     if (!device) return kCommandNoDevice;
     if (Write3DBlock(*device, settings.D3Params) != kCommandDone) return kCommandWriteFailed;
     if (SendIdleReport(*device) != 0) return kCommandIdleFailed;
@@ -330,6 +328,9 @@ Outcome PutSettingsOnDevice(SoundContext& context) {
   if (ApplyProcessingEnable(context, settings.EqEnabled) != kCommandDone) return {};
   if (Apply3DSettings(context) != kCommandDone) return {};
   if (ApplyCurrentPreset(context, drawn) != kCommandDone || !drawn.ok()) return drawn;
+  // The preset's block rewrites the control register: the 3D flag in it
+  // follows the 3D switch, not the flag the preset was stored with.
+  if (ApplyEq3DFlag(context, settings.D3Enabled) != kCommandDone) return {};
   if (ApplyProcessingEnable(context, settings.EqEnabled) != kCommandDone) return {};
   if (Outcome effect = ApplyRoomEffect(context, settings.CurrentEffect); !effect.ok()) return effect;
   // A scratch copy: a rotation under way keeps its unwrapped angles.

@@ -122,16 +122,26 @@ TEST_F(Discovery, FindsOpensAndForgetsTheDevice) {
   EXPECT_FALSE(result.wasDeviceInUse);
   EXPECT_EQ(device.DeviceActive, 1);
 
-  // Any interface with the same IDs counts as the device in use.
-  result = ForgetDevice(device, u"\\\\?\\USB#VID_0A1B&PID_00C2&MI_05#other#{guid}");
+  // Another interface with the same IDs (a second codec of the same
+  // model) is not the one in use; the notice of its own interface is,
+  // whatever the letter case.
+  EXPECT_EQ(device.interfacePath, sim::kHidInterfacePath);
+  EXPECT_EQ(device.noticePath, sim::kHidInterfacePath);
+  result = ForgetDevice(device, u"\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#8&other&0&0000#{guid}");
+  EXPECT_FALSE(result.wasDeviceInUse);
+  EXPECT_EQ(device.DeviceActive, 1);
+  result = ForgetDevice(device,
+                        u"\\\\?\\hid#vid_0a1b&pid_00c2&mi_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
   EXPECT_TRUE(result.wasDeviceInUse);
   EXPECT_TRUE(result.handleWasOpen);
   EXPECT_EQ(device.DeviceActive, 0);
   EXPECT_EQ(device.SyncOn, 0);
   EXPECT_EQ(device.presence, nullptr);
+  EXPECT_EQ(device.interfacePath, u"");
   EXPECT_EQ(device.vendorId, 0x0A1B) << "the IDs stay after a removal";
 
-  result = ForgetDevice(device, sim::kHidInterfacePath);
+  // With no device held, any interface with the IDs counts.
+  result = ForgetDevice(device, u"\\\\?\\USB#VID_0A1B&PID_00C2&MI_05#other#{guid}");
   EXPECT_TRUE(result.wasDeviceInUse);
   EXPECT_FALSE(result.handleWasOpen);
   EXPECT_EQ(codec_.wireLog(), (Log{"hid open", "hid close"}));

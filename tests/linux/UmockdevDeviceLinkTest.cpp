@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/hidraw.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,6 +16,10 @@
 #include <umockdev.h>
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's allocator interface (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -44,23 +49,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // The codec as the kernel shows it: a USB device with an audio function
-// (interface 0, sound card 1) and the vendor HID interface (interface 3).
-constexpr char kUsbDevice[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1";
-constexpr char kAudioFunction[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0";
-constexpr char kHidFunction[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.3";
-constexpr char kSoundCard[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/sound/card1";
+// (interface 0, its sound card) and the vendor HID interface (interface
+// 3), on a port of the first USB bus ("1-1", "1-2", ...).
+std::string UsbDevicePath(const std::string& port) { return "/sys/devices/pci0000:00/0000:00:14.0/usb1/" + port; }
+std::string AudioFunctionPath(const std::string& port) { return UsbDevicePath(port) + "/" + port + ":1.0"; }
+std::string HidFunctionPath(const std::string& port) { return UsbDevicePath(port) + "/" + port + ":1.3"; }
 
-constexpr char kUsbDescription[] =
-    "P: /devices/pci0000:00/0000:00:14.0/usb1/1-1\n"
-    "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
-    "A: idVendor=0a1b\nA: idProduct=00c2\nA: bcdDevice=0100\n\n"
-    "P: /devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0\n"
-    "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=00\n\n"
-    "P: /devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.3\n"
-    "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=03\n";
-constexpr char kSoundDescription[] =
-    "P: /devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/sound/card1\n"
-    "E: SUBSYSTEM=sound\n";
+std::string UsbDescription(const std::string& port) {
+  return "P: " + UsbDevicePath(port).substr(4) +
+         "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n"
+         "A: idVendor=0a1b\nA: idProduct=00c2\nA: bcdDevice=0100\n\n"
+         "P: " +
+         AudioFunctionPath(port).substr(4) +
+         "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=00\n\n"
+         "P: " +
+         HidFunctionPath(port).substr(4) + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=03\n";
+}
 
 // The vendor interface's report descriptor: four data bytes each way, no
 // report IDs, so both reports are five bytes long with the ID byte.
@@ -80,9 +84,15 @@ struct FakeHidNode {
   std::atomic<int> writes{0};
 };
 
-// The client's buffer behind the ioctl's pointer argument.
-UMockdevIoctlData* ArgumentBuffer(UMockdevIoctlClient* client, std::size_t length) {
-  return umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, length, nullptr);
+struct IoctlDataUnref {
+  void operator()(UMockdevIoctlData* data) const { umockdev_ioctl_data_unref(data); }
+};
+
+// The client's buffer behind the ioctl's pointer argument. The argument
+// keeps its own reference until the ioctl completes; this one is ours.
+std::unique_ptr<UMockdevIoctlData, IoctlDataUnref> ArgumentBuffer(UMockdevIoctlClient* client, std::size_t length) {
+  return std::unique_ptr<UMockdevIoctlData, IoctlDataUnref>(
+      umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, length, nullptr));
 }
 
 // An output report, through the ioctl or write(): the codec takes it as
@@ -101,17 +111,17 @@ gboolean HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer u
   const unsigned long request = umockdev_ioctl_client_get_request(client);
   long result = -ENOTTY;
   if (request == HIDIOCGRAWINFO) {
-    UMockdevIoctlData* data = ArgumentBuffer(client, sizeof(hidraw_devinfo));
+    const auto data = ArgumentBuffer(client, sizeof(hidraw_devinfo));
     hidraw_devinfo info{kBusUsb, static_cast<__s16>(sim::kVendorId), static_cast<__s16>(sim::kProductId)};
     std::memcpy(data->data, &info, sizeof info);
     result = 0;
   } else if (request == HIDIOCGRDESCSIZE) {
-    UMockdevIoctlData* data = ArgumentBuffer(client, sizeof(int));
+    const auto data = ArgumentBuffer(client, sizeof(int));
     const int size = static_cast<int>(kCodecDescriptor.size());
     std::memcpy(data->data, &size, sizeof size);
     result = 0;
   } else if (request == HIDIOCGRDESC) {
-    UMockdevIoctlData* data = ArgumentBuffer(client, sizeof(hidraw_report_descriptor));
+    const auto data = ArgumentBuffer(client, sizeof(hidraw_report_descriptor));
     hidraw_report_descriptor descriptor{};
     std::memcpy(&descriptor, data->data, sizeof descriptor);
     descriptor.size = std::min<std::uint32_t>(descriptor.size, static_cast<std::uint32_t>(kCodecDescriptor.size()));
@@ -123,12 +133,12 @@ gboolean HandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer u
     if (node.outputIoctlMissing) {
       result = -EINVAL;
     } else {
-      UMockdevIoctlData* data = ArgumentBuffer(client, _IOC_SIZE(request));
+      const auto data = ArgumentBuffer(client, _IOC_SIZE(request));
       result = SendToCodec(node, std::span<const std::uint8_t>(data->data, _IOC_SIZE(request)));
     }
   } else if (_IOC_TYPE(request) == 'H' && _IOC_NR(request) == _IOC_NR(HIDIOCGINPUT(0))) {
     const std::size_t length = _IOC_SIZE(request);
-    UMockdevIoctlData* data = ArgumentBuffer(client, length);
+    const auto data = ArgumentBuffer(client, length);
     const std::span<std::uint8_t> report(data->data, length);
     if (codec.plugged() && length == codec.inputLength() && !codec.TakeInputFault()) {
       codec.FillInputReport(report);
@@ -156,61 +166,107 @@ struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
-// The faked system. Adding a device sends its "add" event.
+// The faked system. Adding a device sends its "add" event. It holds one
+// codec on port 1-1 (card1); Second() adds another on port 1-2 (card2).
 class Testbed {
  public:
-  explicit Testbed(FakeHidNode& node) : bed_(umockdev_testbed_new()), handler_(umockdev_ioctl_base_new()) {
-    g_signal_connect(handler_.get(), "handle-ioctl", G_CALLBACK(HandleIoctl), &node);
-    g_signal_connect(handler_.get(), "handle-write", G_CALLBACK(HandleWrite), &node);
-  }
+  // One codec's devices on the faked bus.
+  class Codec {
+   public:
+    Codec(Testbed& bed, FakeHidNode& node, std::string port, int card)
+        : bed_(bed), handler_(umockdev_ioctl_base_new()), port_(std::move(port)), card_(card) {
+      g_signal_connect(handler_.get(), "handle-ioctl", G_CALLBACK(HandleIoctl), &node);
+      g_signal_connect(handler_.get(), "handle-write", G_CALLBACK(HandleWrite), &node);
+    }
+
+    void AddUsbDevice() { bed_.Add(UsbDescription(port_)); }
+    // The HID device and its node. As the kernel does, each plug gives a
+    // new HID instance number; the node is hidraw0, hidraw1, ... in the
+    // order of all plugs (umockdev cannot make a removed node's name
+    // again).
+    void AddHidNode() {
+      instance_ = ++bed_.hidInstances_;
+      node_ = bed_.hidNodes_++;
+      bed_.Add("P: " + HidDevice().substr(4) + "\nE: SUBSYSTEM=hid\n\nP: " + HidSysPath().substr(4) +
+               "\nN: " + NodeName() + "\nE: SUBSYSTEM=hidraw\nE: DEVNAME=" + DevNode() + "\n");
+      GError* error = nullptr;
+      const bool attached = umockdev_testbed_attach_ioctl(bed_.get(), DevNode().c_str(), handler_.get(), &error);
+      EXPECT_TRUE(attached) << (error != nullptr ? error->message : "");
+      if (error != nullptr) g_error_free(error);
+    }
+    void AddSoundCard() { bed_.Add("P: " + SoundCard().substr(4) + "\nE: SUBSYSTEM=sound\n"); }
+    // The kernel's order: the children's removal events, then the sysfs
+    // entries are gone before anyone reads the events.
+    void Unplug() {
+      RemoveHidNode();
+      RemoveSoundCard();
+      for (const std::string& device : {HidFunctionPath(port_), AudioFunctionPath(port_), UsbDevicePath(port_)}) {
+        umockdev_testbed_remove_device(bed_.get(), device.c_str());
+      }
+    }
+    // The HID node and its HID device leave (their event first); the USB
+    // device stays, as at a resume or a hub reset that takes the
+    // interfaces down and up again.
+    void RemoveHidNode() {
+      umockdev_testbed_uevent(bed_.get(), HidSysPath().c_str(), "remove");
+      umockdev_testbed_detach_ioctl(bed_.get(), DevNode().c_str(), nullptr);
+      // One by one, so each takes its bus and class links along.
+      for (const std::string& device : {HidSysPath(), HidDevice()}) {
+        umockdev_testbed_remove_device(bed_.get(), device.c_str());
+      }
+    }
+    void RemoveSoundCard() {
+      umockdev_testbed_uevent(bed_.get(), SoundCard().c_str(), "remove");
+      umockdev_testbed_remove_device(bed_.get(), SoundCard().c_str());
+    }
+    // The node's access mode, as a udev rule would set it.
+    void SetNodeMode(mode_t mode) {
+      gchar* root = umockdev_testbed_get_root_dir(bed_.get());
+      const std::string node = std::string(root) + DevNode();
+      g_free(root);
+      ASSERT_EQ(::chmod(node.c_str(), mode), 0) << std::strerror(errno);
+    }
+
+    // The current HID device, its node's sysfs path and its device node.
+    std::string HidDevice() const {
+      char instance[8];
+      std::snprintf(instance, sizeof instance, "%04X", instance_);
+      return HidFunctionPath(port_) + "/0003:0A1B:00C2." + instance;
+    }
+    std::string NodeName() const { return "hidraw" + std::to_string(node_); }
+    std::string HidSysPath() const { return HidDevice() + "/hidraw/" + NodeName(); }
+    std::string DevNode() const { return "/dev/" + NodeName(); }
+    std::string SoundCard() const { return AudioFunctionPath(port_) + "/sound/card" + std::to_string(card_); }
+
+    void ChangeHidNode() { umockdev_testbed_uevent(bed_.get(), HidSysPath().c_str(), "change"); }
+
+   private:
+    Testbed& bed_;
+    std::unique_ptr<UMockdevIoctlBase, GObjectUnref> handler_;
+    std::string port_;
+    int card_;
+    int instance_ = 0;
+    int node_ = 0;
+  };
+
+  explicit Testbed(FakeHidNode& node) : bed_(umockdev_testbed_new()), first_(*this, node, "1-1", 1) {}
 
   UMockdevTestbed* get() { return bed_.get(); }
 
-  void AddUsbDevice() { Add(kUsbDescription); }
-  // The HID device and its node. As the kernel does, each plug gives a
-  // new HID instance number; the node is hidraw0, hidraw1, ... (umockdev
-  // cannot make a removed node's name again).
-  void AddHidNode() {
-    ++plugs_;
-    Add("P: " + HidDevice().substr(4) + "\nE: SUBSYSTEM=hid\n\nP: " + HidSysPath().substr(4) + "\nN: " + NodeName() +
-        "\nE: SUBSYSTEM=hidraw\nE: DEVNAME=" + DevNode() + "\n");
-    GError* error = nullptr;
-    const bool attached = umockdev_testbed_attach_ioctl(bed_.get(), DevNode().c_str(), handler_.get(), &error);
-    EXPECT_TRUE(attached) << (error != nullptr ? error->message : "");
-    if (error != nullptr) g_error_free(error);
+  // The first codec's devices.
+  void AddUsbDevice() { first_.AddUsbDevice(); }
+  void AddHidNode() { first_.AddHidNode(); }
+  void AddSoundCard() { first_.AddSoundCard(); }
+  void Unplug() { first_.Unplug(); }
+  void SetNodeMode(mode_t mode) { first_.SetNodeMode(mode); }
+  std::string HidSysPath() const { return first_.HidSysPath(); }
+  void ChangeHidNode() { first_.ChangeHidNode(); }
+  Codec& First() { return first_; }
+  // A second codec of the same model, on port 1-2.
+  Codec& Second(FakeHidNode& node) {
+    if (!second_) second_ = std::make_unique<Codec>(*this, node, "1-2", 2);
+    return *second_;
   }
-  void AddSoundCard() { Add(kSoundDescription); }
-  // The kernel's order: the children's removal events, then the sysfs
-  // entries are gone before anyone reads the events.
-  void Unplug() {
-    umockdev_testbed_uevent(bed_.get(), HidSysPath().c_str(), "remove");
-    umockdev_testbed_uevent(bed_.get(), kSoundCard, "remove");
-    umockdev_testbed_detach_ioctl(bed_.get(), DevNode().c_str(), nullptr);
-    // One by one, so each takes its bus and class links along.
-    for (const std::string& device : {HidSysPath(), HidDevice(), std::string(kSoundCard), std::string(kHidFunction),
-                                      std::string(kAudioFunction), std::string(kUsbDevice)}) {
-      umockdev_testbed_remove_device(bed_.get(), device.c_str());
-    }
-  }
-  // The node's access mode, as a udev rule would set it.
-  void SetNodeMode(mode_t mode) {
-    gchar* root = umockdev_testbed_get_root_dir(bed_.get());
-    const std::string node = std::string(root) + DevNode();
-    g_free(root);
-    ASSERT_EQ(::chmod(node.c_str(), mode), 0) << std::strerror(errno);
-  }
-
-  // The current HID device, its node's sysfs path and its device node.
-  std::string HidDevice() const {
-    char instance[8];
-    std::snprintf(instance, sizeof instance, "%04X", plugs_);
-    return std::string(kHidFunction) + "/0003:0A1B:00C2." + instance;
-  }
-  std::string NodeName() const { return "hidraw" + std::to_string(plugs_ - 1); }
-  std::string HidSysPath() const { return HidDevice() + "/hidraw/" + NodeName(); }
-  std::string DevNode() const { return "/dev/" + NodeName(); }
-
-  void ChangeHidNode() { umockdev_testbed_uevent(bed_.get(), HidSysPath().c_str(), "change"); }
 
  private:
   void Add(const std::string& description) {
@@ -220,9 +276,12 @@ class Testbed {
     if (error != nullptr) g_error_free(error);
   }
 
+  // Declared first: the codecs' handlers go before the bed.
   std::unique_ptr<UMockdevTestbed, GObjectUnref> bed_;
-  std::unique_ptr<UMockdevIoctlBase, GObjectUnref> handler_;
-  int plugs_ = 0;
+  int hidInstances_ = 0;
+  int hidNodes_ = 0;
+  Codec first_;
+  std::unique_ptr<Codec> second_;
 };
 
 // The Linux bus, logging the opening and closing of a node (every node
@@ -262,6 +321,7 @@ class LoggedHidBus final : public HidBus {
     if (!device) return nullptr;
     return std::make_unique<LoggedHidDevice>(std::move(device), codec_);
   }
+  std::u16string NoticePath(const std::u16string& path) override { return bus_.NoticePath(path); }
 
  private:
   LinuxHidBus& bus_;
@@ -289,11 +349,12 @@ class LinuxProgram {
     pump_.CheckAccess([this] { return Sought(); }, [this](const std::string& text) { notices.push_back(text); });
   }
 
-  // What the host does when the monitor's descriptor turns readable.
-  void DispatchEvents() {
+  // What the host does when the monitor's descriptor turns readable, until
+  // it stays quiet for quietMs.
+  void DispatchEvents(int quietMs = 100) {
     pollfd waiting{monitor_.fd(), POLLIN, 0};
     ASSERT_GE(waiting.fd, 0);
-    while (::poll(&waiting, 1, 100) > 0) {
+    while (::poll(&waiting, 1, quietMs) > 0) {
       pump_.DispatchPending(
           [this](DeviceChange change, const DeviceNotice& notice) {
             change == DeviceChange::kArrived ? form_.OnDeviceArrived(notice) : form_.OnDeviceRemoved(notice);
@@ -336,6 +397,7 @@ class LinuxProgram {
 
   std::u16string DeviceLabel() { return FindControlByName(form_.form(), u"DeviceActiveLabel")->Caption; }
   const ActiveDevice& device() const { return form_.device(); }
+  const SoundSettings& settings() const { return form_.settings(); }
   std::vector<ShownBox>& boxes() { return host_.boxes; }
 
   std::vector<std::string> notices;
@@ -569,7 +631,7 @@ TEST_F(UmockdevDeviceLink, MonitorEventsBecomeDeviceNotices) {
   };
   // The notice of the current HID node.
   auto hid = [&] { return "hid HID#VID_0A1B&PID_00C2#" + bed_.HidSysPath().substr(4); };
-  const std::string audio = "audio USB#VID_0A1B&PID_00C2&MI_00#" + std::string(kSoundCard).substr(4);
+  const std::string audio = "audio USB#VID_0A1B&PID_00C2&MI_00#" + bed_.First().SoundCard().substr(4);
 
   // HID node first: announced again after its sound card.
   bed_.AddUsbDevice();
@@ -596,6 +658,261 @@ TEST_F(UmockdevDeviceLink, MonitorEventsBecomeDeviceNotices) {
   dispatch();
   EXPECT_EQ(notices, (std::vector<std::string>{"arrival " + audio, "arrival " + hid(), "arrival " + hid()}));
   bed_.Unplug();
+}
+
+// ---- Devices that come and go ----
+
+// The descriptors this process holds open, but for the pseudo-terminal
+// masters of the testbed: umockdev makes one for every device node it
+// adds and keeps it after the node is removed. The program never opens a
+// pseudo-terminal.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) != "/dev/ptmx") ++count;
+  }
+  return count;
+}
+
+// The bytes the heap holds now: the allocator's own count of live
+// allocations (the sanitizer's when it replaces malloc).
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// Where two codecs' register spaces differ, as "0x129: e4 != 64" lines (at
+// most eight); empty when they are equal.
+std::string RegisterDifferences(const sim::SimCodec& actual, const sim::SimCodec& expected) {
+  std::string differences;
+  int shown = 0;
+  for (std::uint32_t address = 0; address <= 0xFFFF && shown < 8; ++address) {
+    const auto at = static_cast<std::uint16_t>(address);
+    if (actual.Register(at) == expected.Register(at)) continue;
+    char line[40];
+    std::snprintf(line, sizeof line, "0x%03x: %02x != %02x\n", static_cast<unsigned>(address),
+                  static_cast<unsigned>(actual.Register(at)), static_cast<unsigned>(expected.Register(at)));
+    differences += line;
+    ++shown;
+  }
+  return differences;
+}
+
+// A codec whose registers are those it powers up with.
+const sim::SimCodec& PoweredUpCodec() {
+  static const sim::SimCodec codec = [] {
+    sim::SimCodec fresh;
+    fresh.Plug();
+    return fresh;
+  }();
+  return codec;
+}
+
+// Every kind of setting away from its start value: preset S2 with raised
+// bass, the equaliser and 3D on, Theater, virtual 7.1 on, the LED off.
+void ChangeEverySetting(LinuxProgram& program) {
+  program.Click(u"EQS2Image");
+  program.Click(u"EQEQENImage");
+  program.Pointer(PointerMessage::kLeftPress, 470, 254);
+  program.Pointer(PointerMessage::kMove, 470, 224);
+  program.Pointer(PointerMessage::kLeftRelease, 470, 224);
+  // After the drag, so that the preset is stored without the 3D flag.
+  program.Click(u"EQ3DENImage");
+  program.Click(u"PageEffectLabel");
+  program.Click(u"EffectButtonTheaterImage");
+  program.Click(u"PageVirtual7p1Label");
+  program.Click(u"VirtualEnableImage");
+  program.Click(u"LEDImage");
+}
+
+// A resume or hub reset: the HID node and the sound card leave and come
+// back, the one named first leaving and coming back first. The program
+// reads the kernel's events after every step, or only once the device is
+// back (the events of a few milliseconds read together).
+struct Interruption {
+  const char* name;
+  bool hidNodeFirst;
+  bool eventsReadAtEveryStep;
+};
+
+class DeviceInterruptions : public UmockdevDeviceLink, public ::testing::WithParamInterface<Interruption> {
+ protected:
+  // One interruption, its events read by the program.
+  void Interrupt(LinuxProgram& program) {
+    const Interruption& order = GetParam();
+    Testbed::Codec& codec = bed_.First();
+    auto dispatch = [&] {
+      program.DispatchEvents(kQuietMs);
+      program.TakeWire();
+    };
+    auto step = [&](void (Testbed::Codec::*change)()) {
+      (codec.*change)();
+      if (order.eventsReadAtEveryStep) dispatch();
+    };
+    devices_.codec.Unplug();
+    if (order.hidNodeFirst) {
+      step(&Testbed::Codec::RemoveHidNode);
+      step(&Testbed::Codec::RemoveSoundCard);
+      devices_.codec.Plug();
+      step(&Testbed::Codec::AddHidNode);
+      step(&Testbed::Codec::AddSoundCard);
+    } else {
+      step(&Testbed::Codec::RemoveSoundCard);
+      step(&Testbed::Codec::RemoveHidNode);
+      devices_.codec.Plug();
+      step(&Testbed::Codec::AddSoundCard);
+      step(&Testbed::Codec::AddHidNode);
+    }
+    dispatch();
+  }
+
+  // The testbed's events are in the monitor's queue when its calls
+  // return: a short quiet time ends a dispatch.
+  static constexpr int kQuietMs = 10;
+};
+
+// A hundred interruptions in a row: the device is in use at the end with
+// every setting on it (its registers and its driver state as before the
+// first), and the program holds no more descriptors and no more heap than
+// after the first ones.
+TEST_P(DeviceInterruptions, AHundredInARowLeaveTheDeviceActiveWithEverySettingAndNothingLeaked) {
+  LinuxProgram program(devices_, dir_.path());
+  program.Start();
+  Plug(program);
+  ChangeEverySetting(program);
+  ASSERT_EQ(program.device().DeviceActive, 1);
+  ASSERT_TRUE(program.boxes().empty());
+  program.TakeWire();
+  const sim::SimCodec withSettings = devices_.codec;
+  const SoundSettings settings = program.settings();
+  ASSERT_NE(RegisterDifferences(withSettings, PoweredUpCodec()), "");
+
+  // The first interruptions fill what lives for the whole run (the udev
+  // contexts' caches, the allocator's pools).
+  constexpr int kWarmUp = 5;
+  constexpr int kInterruptions = 100;
+  for (int i = 0; i < kWarmUp; ++i) Interrupt(program);
+  const std::size_t descriptors = OpenDescriptors();
+  const std::size_t heap = HeapInUse();
+  for (int i = kWarmUp; i < kInterruptions; ++i) Interrupt(program);
+  const std::size_t descriptorsAfter = OpenDescriptors();
+  const std::size_t heapAfter = HeapInUse();
+
+  EXPECT_EQ(program.device().DeviceActive, 1);
+  EXPECT_EQ(program.device().SyncOn, 1);
+  EXPECT_NE(program.device().presence, nullptr);
+  EXPECT_EQ(ToUtf8(program.device().interfacePath), bed_.First().DevNode());
+  EXPECT_EQ(program.DeviceLabel(), u"Device active");
+  EXPECT_EQ(RegisterDifferences(devices_.codec, withSettings), "");
+  EXPECT_EQ(devices_.codec.controlBits(), withSettings.controlBits());
+  EXPECT_EQ(devices_.codec.roomEffect(), withSettings.roomEffect());
+  EXPECT_EQ(devices_.codec.virtualEnable(), withSettings.virtualEnable());
+  EXPECT_EQ(devices_.codec.speakerValues(), withSettings.speakerValues());
+  EXPECT_EQ(program.settings().EqEnabled, settings.EqEnabled);
+  EXPECT_EQ(program.settings().CurrentEffect, settings.CurrentEffect);
+  EXPECT_EQ(program.settings().LedOn, settings.LedOn);
+  EXPECT_TRUE(program.boxes().empty());
+  EXPECT_TRUE(program.notices.empty());
+  EXPECT_EQ(devices_.codec.openHidHandles(), 0) << "the simulated driver's handles";
+
+  EXPECT_EQ(descriptorsAfter, descriptors);
+  // The testbed keeps about 250 bytes of every device node it has made
+  // (the node's name, its socket listener's sources); what the program
+  // keeps of an interruption (a device, a handle, a picture, a notice)
+  // would add more than the rest of the bound.
+  constexpr std::size_t kBytesPerInterruption = 1024;
+  EXPECT_LT(heapAfter, heap + kBytesPerInterruption * (kInterruptions - kWarmUp))
+      << "the heap grew from " << heap << " to " << heapAfter << " bytes";
+  program.Close();
+  bed_.Unplug();
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, DeviceInterruptions,
+                         ::testing::Values(Interruption{"HidNodeFirstEventsAtTheEnd", true, false},
+                                           Interruption{"SoundCardFirstEventsAtTheEnd", false, false},
+                                           Interruption{"HidNodeFirstEventsAtEveryStep", true, true},
+                                           Interruption{"SoundCardFirstEventsAtEveryStep", false, true}),
+                         [](const ::testing::TestParamInfo<Interruption>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// Two codecs of the same model: the one in use stays in use while the
+// other comes and goes, and gets every command; when it leaves, the other
+// one, still plugged in, is taken at once with the window's settings.
+TEST_F(UmockdevDeviceLink, TwoCodecsOfOneModelTheOneInUseStaysUntilItLeaves) {
+  sim::SimCodec secondCodec;
+  FakeHidNode secondNode{secondCodec};
+  Testbed::Codec& first = bed_.First();
+  Testbed::Codec& second = bed_.Second(secondNode);
+  auto plug = [&](Testbed::Codec& codec, sim::SimCodec& simulated, LinuxProgram& program) {
+    simulated.Plug();
+    codec.AddUsbDevice();
+    codec.AddHidNode();
+    codec.AddSoundCard();
+    program.DispatchEvents();
+  };
+  auto unplug = [&](Testbed::Codec& codec, sim::SimCodec& simulated, LinuxProgram& program) {
+    simulated.Unplug();
+    codec.Unplug();
+    program.DispatchEvents();
+  };
+
+  LinuxProgram program(devices_, dir_.path());
+  program.Start();
+  plug(first, devices_.codec, program);
+  ASSERT_EQ(program.device().DeviceActive, 1);
+  program.Click(u"EQEQENImage");
+  ASSERT_NE(RegisterDifferences(devices_.codec, PoweredUpCodec()), "");
+
+  // The second one arrives and leaves: the first stays in use.
+  plug(second, secondCodec, program);
+  EXPECT_EQ(program.device().DeviceActive, 1);
+  EXPECT_EQ(ToUtf8(program.device().interfacePath), first.DevNode());
+  unplug(second, secondCodec, program);
+  EXPECT_EQ(program.device().DeviceActive, 1);
+  EXPECT_EQ(program.DeviceLabel(), u"Device active");
+  EXPECT_EQ(ToUtf8(program.device().interfacePath), first.DevNode());
+  program.Click(u"EQ3DENImage");
+  EXPECT_EQ(program.settings().D3Enabled, 1);
+  EXPECT_EQ(RegisterDifferences(secondCodec, PoweredUpCodec()), "") << "the second codec got nothing";
+
+  // Back again; a command still reaches the first one only.
+  plug(second, secondCodec, program);
+  program.Click(u"LEDImage");
+  EXPECT_EQ(RegisterDifferences(secondCodec, PoweredUpCodec()), "") << "the second codec got nothing";
+  const sim::SimCodec firstWithSettings = devices_.codec;
+
+  // The first one leaves: the second, still plugged in, is taken at once
+  // and plays what the window shows.
+  unplug(first, devices_.codec, program);
+  EXPECT_EQ(program.device().DeviceActive, 1);
+  EXPECT_EQ(program.device().SyncOn, 1);
+  EXPECT_EQ(program.DeviceLabel(), u"Device active");
+  EXPECT_EQ(ToUtf8(program.device().interfacePath), second.DevNode());
+  EXPECT_EQ(RegisterDifferences(secondCodec, firstWithSettings), "");
+  EXPECT_EQ(secondCodec.controlBits(), firstWithSettings.controlBits());
+
+  // The first one comes back (enumerated before the second): the second
+  // stays in use and gets the commands.
+  plug(first, devices_.codec, program);
+  EXPECT_EQ(ToUtf8(program.device().interfacePath), second.DevNode());
+  program.Click(u"EQEQENImage");
+  EXPECT_EQ(program.settings().EqEnabled, 0);
+  EXPECT_EQ(RegisterDifferences(devices_.codec, PoweredUpCodec()), "") << "the first codec got nothing";
+  EXPECT_NE(RegisterDifferences(secondCodec, firstWithSettings), "");
+
+  // Both gone: no device.
+  unplug(second, secondCodec, program);
+  EXPECT_EQ(ToUtf8(program.device().interfacePath), first.DevNode()) << "the first is still there";
+  unplug(first, devices_.codec, program);
+  EXPECT_EQ(program.device().DeviceActive, 0);
+  EXPECT_EQ(program.DeviceLabel(), u"No device");
+  EXPECT_TRUE(program.boxes().empty());
+  program.Close();
 }
 
 }  // namespace

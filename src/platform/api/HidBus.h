@@ -36,6 +36,11 @@ class HidBus {
   // Opens an interface for reading and writing, shared for reading and
   // writing, overlapped; nullptr when it does not open.
   virtual std::unique_ptr<HidDevice> Open(const std::u16string& path) = 0;
+  // The device path the system's arrival and removal notices give the
+  // interface at path (a present one), so that a notice can be told to
+  // name this very interface and not another with the same IDs. Where
+  // the notices carry the interface path itself, that path.
+  virtual std::u16string NoticePath(const std::u16string& path) { return path; }
 };
 
 }  // namespace aurivo

@@ -119,6 +119,18 @@ std::unique_ptr<HidDevice> LinuxHidBus::Open(const std::u16string& path) {
   return nullptr;
 }
 
+std::u16string LinuxHidBus::NoticePath(const std::u16string& path) {
+  const std::string node = ToUtf8(path);
+  std::u16string noticePath;
+  ForEachHidraw(udev_.get(), [&](udev_device* device) {
+    if (udev::Text(udev_device_get_devnode(device)) != node) return true;
+    const std::string_view devpath = udev::Text(udev_device_get_devpath(device));
+    if (const std::optional<UsbIds> ids = HidIdsFromKernelPath(devpath)) noticePath = HidNoticePath(*ids, devpath);
+    return false;
+  });
+  return noticePath;
+}
+
 std::vector<DeniedHidNode> LinuxHidBus::TakeAccessDenials() { return std::exchange(denied_, {}); }
 
 }  // namespace aurivo

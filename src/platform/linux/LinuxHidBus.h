@@ -29,6 +29,10 @@ class LinuxHidBus final : public HidBus {
   // Opens a node for reading and writing; nullptr when it does not open.
   // A refusal for want of access rights is remembered (see below).
   std::unique_ptr<HidDevice> Open(const std::u16string& path) override;
+  // The monitor's notice path of the node, "HID#VID_vvvv&PID_pppp#<kernel
+  // path>": the kernel path names each plugging of a device afresh, even
+  // when its node's name comes again. Empty when the node is not present.
+  std::u16string NoticePath(const std::u16string& path) override;
 
   // The nodes refused for access rights since the last call, in the
   // order tried, each once.

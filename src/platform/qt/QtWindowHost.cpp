@@ -742,6 +742,11 @@ void QtWindowHost::CheckMinimised() {
   // Off the screen at some moment since: minimised (perhaps restored by
   // the user since, from the desktop's task bar).
   if (offScreenSinceMinimise_) return;
+  // Restored meanwhile by the window manager (from its task bar, or a
+  // window minimised before it was first mapped and restored soon after):
+  // only a window manager takes the minimised state away again; without
+  // one, or with one that does not minimise, the window keeps it.
+  if (!main_->isMinimized()) return;
   const QWindow* window = main_->windowHandle();
   if (window == nullptr || !window->isExposed()) return;
   HideAway();

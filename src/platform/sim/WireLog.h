@@ -1,6 +1,8 @@
 // The simulated codec's wire log written out as it grows: both programs
 // flush it after every event of the main window to the file named after
 // --wire-log, so a watcher sees each exchange as soon as it happened.
+// TakeWireLog empties the codec's log after writing it, so that a program
+// running for weeks does not keep every exchange in memory.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,13 @@ class WireLogWriter {
 
   // Whether the file could be opened for appending.
   bool opened() const { return out_.is_open(); }
+
+  // Writes the new lines, then empties the codec's log.
+  static void TakeWireLog(WireLogWriter* writer, sim::SimCodec& codec) {
+    if (writer != nullptr) writer->Flush();
+    codec.ClearWireLog();
+    if (writer != nullptr) writer->written_ = 0;
+  }
 
   void Flush() {
     const std::vector<std::string>& log = codec_.wireLog();
