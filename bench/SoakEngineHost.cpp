@@ -25,7 +25,7 @@ aurivo::SpeakerLayout ResetLayout() {
 }  // namespace
 
 int main() {
-  aurivo::SpatialEngine engine({AURIVO_HRTF_PLUGIN, ""});
+  aurivo::SpatialEngine engine(aurivo::SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
   const bool attached = engine.Attach(0x0A1B, 0x00C2) && engine.SetSpeakerLayout(ResetLayout());
   std::printf("%s\n", attached ? "ready" : "failed");
   std::fflush(stdout);

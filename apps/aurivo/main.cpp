@@ -129,8 +129,8 @@ int RunProgram(HINSTANCE instance) {
   // Requests from other programs (aurivoctl.exe) on the session's pipe.
   PipeRequestChannel pipeRequests;
   Program program({system.With(host, host), simulation ? simulation->services() : real->services(),
-                   simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog] {
-                     if (wireLog) wireLog->Flush();
+                   simulation ? SettingsPlace::kSimulated : SettingsPlace::kUser, [&wireLog, &simulation] {
+                     if (simulation) sim::WireLogWriter::TakeWireLog(wireLog.get(), simulation->codec);
                    }});
   host.Attach(&program.events());
 
