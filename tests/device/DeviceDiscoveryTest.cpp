@@ -131,7 +131,7 @@ TEST_F(Discovery, FindsOpensAndForgetsTheDevice) {
   EXPECT_FALSE(result.wasDeviceInUse);
   EXPECT_EQ(device.DeviceActive, 1);
   result = ForgetDevice(device,
-                        u"\\\\?\\hid#vid_0a1b&pid_00c2&mi_03#7&2b3c4d5e&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+                        u"\\\\?\\HID#VID_0A1B&PID_00C2&MI_03#7&2B3C4D5E&0&0000#{4D1E55B2-F16F-11CF-88CB-001111000030}");
   EXPECT_TRUE(result.wasDeviceInUse);
   EXPECT_TRUE(result.handleWasOpen);
   EXPECT_EQ(device.DeviceActive, 0);
