@@ -194,6 +194,8 @@ class SoundServerLife : public ::testing::Test {
     ASSERT_FALSE(Env("AURIVO_TEST_SOUND_SERVER").empty()) << "run under scripts/with-pipewire";
     source_ = Env("AURIVO_TEST_CODEC_SOURCE");
     ASSERT_TRUE(WaitFor([] { return SinkExists(Env("AURIVO_TEST_CODEC_SINK")); }, kDeadline));
+    // An engine of the test before may still be closing its sink.
+    ASSERT_TRUE(WaitFor([] { return !SinkExists(kVirtualSinkName); }, kDeadline));
     Shell("pactl set-default-sink " + Env("AURIVO_TEST_CODEC_SINK"));
   }
   void TearDown() override {

@@ -91,6 +91,8 @@ class Engine : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(CodecSink().empty()) << "run under scripts/with-pipewire";
     ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
+    // An engine of the test before may still be closing its sink.
+    ASSERT_TRUE(WaitFor([] { return !SinkExists(kVirtualSinkName); }));
     Shell("pactl set-default-sink " + CodecSink());
     engine_ = std::make_unique<SpatialEngine>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
     ASSERT_TRUE(engine_->Attach(kVendor, kProduct));
@@ -297,6 +299,7 @@ class DriverRequests : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(CodecSink().empty()) << "run under scripts/with-pipewire";
     ASSERT_TRUE(WaitFor([] { return SinkExists(CodecSink()); }));
+    ASSERT_TRUE(WaitFor([] { return !SinkExists(kVirtualSinkName); }));
     Shell("pactl set-default-sink " + CodecSink());
     port_ = std::make_unique<PipeWireDriverPort>(SpatialEngineSettings{AURIVO_HRTF_PLUGIN});
     channel_ = std::make_unique<DriverChannel>(*port_);
