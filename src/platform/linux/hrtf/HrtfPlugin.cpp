@@ -149,7 +149,7 @@ struct Description {
     descriptor.Properties = LADSPA_PROPERTY_HARD_RT_CAPABLE;
     descriptor.Name = "Aurivo binaural speakers";
     descriptor.Maker = "Aurivo";
-    descriptor.Copyright = "None";
+    descriptor.Copyright = "GPL-3.0-or-later";
     descriptor.PortCount = kPortCount;
     descriptor.PortDescriptors = kinds.data();
     descriptor.PortNames = namePointers.data();
@@ -249,7 +249,7 @@ struct RoomDescription {
     descriptor.Properties = LADSPA_PROPERTY_HARD_RT_CAPABLE;
     descriptor.Name = "Aurivo rooms";
     descriptor.Maker = "Aurivo";
-    descriptor.Copyright = "None";
+    descriptor.Copyright = "GPL-3.0-or-later";
     descriptor.PortCount = kRoomPortCount;
     descriptor.PortDescriptors = kinds.data();
     descriptor.PortNames = names.data();
